@@ -1,0 +1,11 @@
+/* orucv: Edges and features: Canny, corner measures. Included by orucv.h. */
+#ifndef ORUCV_FEATURE_H
+#define ORUCV_FEATURE_H
+
+#include "core.h"
+
+ORUCV_EXTERN_C_BEGIN
+
+ORUCV_EXTERN_C_END
+
+#endif

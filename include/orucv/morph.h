@@ -1,0 +1,11 @@
+/* orucv: Morphology: erosion, dilation, composite and gray-scale morphology, reconstruction. Included by orucv.h. */
+#ifndef ORUCV_MORPH_H
+#define ORUCV_MORPH_H
+
+#include "core.h"
+
+ORUCV_EXTERN_C_BEGIN
+
+ORUCV_EXTERN_C_END
+
+#endif
