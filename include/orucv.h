@@ -11,8 +11,11 @@
 #include "orucv/arith.h"
 #include "orucv/stats.h"
 #include "orucv/filter.h"
+#include "orucv/filter_gaussian.h"
 #include "orucv/morph.h"
+#include "orucv/morph_gray.h"
 #include "orucv/feature.h"
+#include "orucv/feature_corner.h"
 #include "orucv/segment.h"
 
 #endif

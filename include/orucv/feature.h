@@ -1,4 +1,4 @@
-/* orucv: Edges and features: Canny, corner measures. Included by orucv.h. */
+/* orucv: Edges and features: Canny edge detector. Included by orucv.h. */
 #ifndef ORUCV_FEATURE_H
 #define ORUCV_FEATURE_H
 

@@ -1,4 +1,4 @@
-/* orucv: Linear filtering: separable, Gaussian and derivative filters. Included by orucv.h. */
+/* orucv: Linear filtering: separable filter, Sobel kernels, colour gradients. Included by orucv.h. */
 #ifndef ORUCV_FILTER_H
 #define ORUCV_FILTER_H
 

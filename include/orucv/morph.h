@@ -1,4 +1,4 @@
-/* orucv: Morphology: erosion, dilation, composite and gray-scale morphology, reconstruction. Included by orucv.h. */
+/* orucv: Morphology: erosion, dilation and composite morphology. Included by orucv.h. */
 #ifndef ORUCV_MORPH_H
 #define ORUCV_MORPH_H
 
