@@ -1,0 +1,7 @@
+#include "commands.hpp"
+
+namespace oruapp {
+
+std::vector<Command> filterCommands() { return {}; }
+
+}  // namespace oruapp
