@@ -1,0 +1,348 @@
+// Upright, squared and tilted integral images.
+#include <orucv/stats.h>
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "core/check.hpp"
+#include "stats/stat_walk.hpp"
+
+namespace oru::stats {
+namespace {
+
+template <class T>
+T* rowAtMut(T* base, ptrdiff_t step, int y) {
+  return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(base) + step * y);
+}
+
+template <class T>
+void fillRow(T* dst, int n, T v) {
+  for (int i = 0; i < n; ++i) dst[i] = v;
+}
+
+// Eight source bytes as 32-bit lanes, squared when Sq.
+template <bool Sq>
+__m256i load8(const Oru8u* p) {
+  int64_t bits;
+  std::memcpy(&bits, p, 8);
+  const __m256i x = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(bits));
+  return Sq ? _mm256_mullo_epi32(x, x) : x;
+}
+
+// Inclusive prefix sum of eight 32-bit lanes.
+inline __m256i prefix8(__m256i x) {
+  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
+  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
+  const __m256i c = _mm256_shuffle_epi32(x, 0xFF);
+  return _mm256_add_epi32(x, _mm256_permute2x128_si256(c, c, 0x08));
+}
+
+// One integral row of an 8-bit source row: out[x + 1] = above[x + 1] + s(x), s the running
+// sum of src (or src^2). 32-bit integer outputs wrap (unsigned arithmetic).
+template <bool Sq>
+void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, int w) {
+  int i = 0;
+  __m256i run = _mm256_setzero_si256();
+  for (; i + 8 <= w; i += 8) {
+    const __m256i p = _mm256_add_epi32(prefix8(load8<Sq>(src + i)), run);
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 1 + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + i), _mm256_add_epi32(a, p));
+    run = _mm256_permutevar8x32_epi32(p, _mm256_set1_epi32(7));
+  }
+  uint32_t s = uint32_t(_mm256_cvtsi256_si32(run));
+  for (; i < w; ++i) {
+    s += Sq ? uint32_t(src[i]) * src[i] : src[i];
+    out[1 + i] = above[1 + i] + s;
+  }
+}
+
+// Float outputs of an 8-bit source: the single-precision running sum holds exact integers
+// while it stays below 2^24, so it equals the integer prefix converted; longer rows take
+// the plain sequential single-precision sum.
+void rowFloat8u(const Oru8u* src, const float* above, float* out, int w) {
+  int i = 0;
+  if (int64_t(w) * 255 < (int64_t(1) << 24)) {
+    __m256i run = _mm256_setzero_si256();
+    for (; i + 8 <= w; i += 8) {
+      const __m256i p = _mm256_add_epi32(prefix8(load8<false>(src + i)), run);
+      const __m256 a = _mm256_loadu_ps(above + 1 + i);
+      _mm256_storeu_ps(out + 1 + i, _mm256_add_ps(a, _mm256_cvtepi32_ps(p)));
+      run = _mm256_permutevar8x32_epi32(p, _mm256_set1_epi32(7));
+    }
+    float s = float(_mm256_cvtsi256_si32(run));
+    for (; i < w; ++i) {
+      s += float(src[i]);
+      out[1 + i] = above[1 + i] + s;
+    }
+    return;
+  }
+  float s = 0.0f;
+  for (; i < w; ++i) {
+    s += float(src[i]);
+    out[1 + i] = above[1 + i] + s;
+  }
+}
+
+// Double squared outputs: the running sum of squares is an exact integer in double.
+void rowSqr64f(const Oru8u* src, const double* above, double* out, int w) {
+  int i = 0;
+  __m256d base = _mm256_setzero_pd();
+  for (; i + 8 <= w; i += 8) {
+    const __m256i p = prefix8(load8<true>(src + i));
+    const __m256d lo = _mm256_add_pd(base, _mm256_cvtepi32_pd(_mm256_castsi256_si128(p)));
+    const __m256d hi = _mm256_add_pd(base, _mm256_cvtepi32_pd(_mm256_extracti128_si256(p, 1)));
+    _mm256_storeu_pd(out + 1 + i, _mm256_add_pd(_mm256_loadu_pd(above + 1 + i), lo));
+    _mm256_storeu_pd(out + 5 + i, _mm256_add_pd(_mm256_loadu_pd(above + 5 + i), hi));
+    base = _mm256_permute4x64_pd(hi, 0xFF);
+  }
+  double s = _mm256_cvtsd_f64(base);
+  for (; i < w; ++i) {
+    s += double(uint32_t(src[i]) * src[i]);
+    out[1 + i] = above[1 + i] + s;
+  }
+}
+
+// Float source: plain sequential single-precision running sum.
+void rowFloat32f(const float* src, const float* above, float* out, int w) {
+  float s = 0.0f;
+  for (int i = 0; i < w; ++i) {
+    s += src[i];
+    out[1 + i] = above[1 + i] + s;
+  }
+}
+
+// Walks the rows: output row 0 is val, output row y + 1 is built from row y.
+template <class Out, class Row>
+void upright(const void* src, int srcStep, Out* dst, int dstStep, RoiSize roi, Out val, Row row) {
+  fillRow(dst, roi.width + 1, val);
+  for (int y = 0; y < roi.height; ++y) {
+    Out* out = rowAtMut(dst, dstStep, y + 1);
+    out[0] = val;
+    row(static_cast<const uint8_t*>(src) + ptrdiff_t(srcStep) * y, rowAtMut(dst, dstStep, y), out,
+        roi.width);
+  }
+}
+
+void integral32s(const Oru8u* src, int srcStep, Oru32s* dst, int dstStep, RoiSize roi, Oru32s val,
+                 bool sq) {
+  auto* d = reinterpret_cast<uint32_t*>(dst);
+  if (sq)
+    upright(src, srcStep, d, dstStep, roi, uint32_t(val),
+            [](const uint8_t* s, const uint32_t* a, uint32_t* o, int w) { rowInt<true>(s, a, o, w); });
+  else
+    upright(src, srcStep, d, dstStep, roi, uint32_t(val),
+            [](const uint8_t* s, const uint32_t* a, uint32_t* o, int w) { rowInt<false>(s, a, o, w); });
+}
+void integral32f(const Oru8u* src, int srcStep, Oru32f* dst, int dstStep, RoiSize roi, Oru32f val) {
+  upright(src, srcStep, dst, dstStep, roi, val, rowFloat8u);
+}
+void sqr64f(const Oru8u* src, int srcStep, Oru64f* sqr, int sqrStep, RoiSize roi, Oru64f valSqr) {
+  upright(src, srcStep, sqr, sqrStep, roi, valSqr, rowSqr64f);
+}
+
+// ---- Tilted integral ----------------------------------------------------------------------
+//
+// T[r][x] = val + sum of src[j][i] with i - j >= x - r + 1 and i + j <= x + r - 2: the
+// upside-down triangle whose lowest row r - 2 holds columns x - 1 and x, one column wider
+// on each side per row upwards, clipped to the image. Row r follows from rows r - 1 and
+// r - 2 by inclusion-exclusion; the first column adds its own pixel src[r - 2][0] just as
+// the column W adds src[r - 2][W - 1].
+
+template <bool Sq>
+inline uint32_t px(const Oru8u* s, int i) {
+  return Sq ? uint32_t(s[i]) * s[i] : s[i];
+}
+
+template <bool Sq>
+void tiltedRowInt(const Oru8u* __restrict s, const uint32_t* __restrict p1, const uint32_t* __restrict p2,
+                  uint32_t* __restrict out, int w) {
+  out[0] = p1[1] + px<Sq>(s, 0);
+  for (int x = 1; x < w; ++x) out[x] = p1[x - 1] + p1[x + 1] - p2[x] + (px<Sq>(s, x - 1) + px<Sq>(s, x));
+  out[w] = p1[w - 1] + p1[w + 1] - p2[w] + px<Sq>(s, w - 1);
+  out[w + 1] = p1[w];
+}
+
+// Float and double outputs: each value is ((p1[x-1] - p2[x]) + p1[x+1]) + (s[x-1] + s[x])
+// evaluated in double and rounded to the output type.
+template <class Out, bool Sq>
+void tiltedRowReal(const Oru8u* __restrict s, const Out* __restrict p1, const Out* __restrict p2,
+                   Out* __restrict out, int w) {
+  out[0] = Out(double(p1[1]) + double(px<Sq>(s, 0)));
+  for (int x = 1; x < w; ++x)
+    out[x] = Out(((double(p1[x - 1]) - double(p2[x])) + double(p1[x + 1])) +
+                 (double(px<Sq>(s, x - 1)) + double(px<Sq>(s, x))));
+  out[w] = Out(((double(p1[w - 1]) - double(p2[w])) + double(p1[w + 1])) + double(px<Sq>(s, w - 1)));
+  out[w + 1] = p1[w];
+}
+
+template <class Out, class Row>
+void tilted(const Oru8u* src, int srcStep, Out* dst, int dstStep, RoiSize roi, Out val, Row row) {
+  fillRow(dst, roi.width + 2, val);
+  fillRow(rowAtMut(dst, dstStep, 1), roi.width + 2, val);
+  for (int y = 0; y < roi.height; ++y)
+    row(src + ptrdiff_t(srcStep) * y, rowAtMut(dst, dstStep, y + 1), rowAtMut(dst, dstStep, y),
+        rowAtMut(dst, dstStep, y + 2), roi.width);
+}
+
+void tilted32s(const Oru8u* src, int srcStep, Oru32s* dst, int dstStep, RoiSize roi, Oru32s val, bool sq) {
+  auto* d = reinterpret_cast<uint32_t*>(dst);
+  if (sq) tilted(src, srcStep, d, dstStep, roi, uint32_t(val), tiltedRowInt<true>);
+  else tilted(src, srcStep, d, dstStep, roi, uint32_t(val), tiltedRowInt<false>);
+}
+
+// Step checks of the integral entries: source row bytes, then each output's row.
+OruStatus checkSteps(int64_t srcRow, int srcStep, std::initializer_list<std::pair<int64_t, int>> outs) {
+  ORU_CHECK(checkStep(srcRow, srcStep));
+  for (auto [row, step] : outs) ORU_CHECK(checkStep(row, step));
+  return oruStatusOk;
+}
+
+}  // namespace
+}  // namespace oru::stats
+
+using namespace oru;
+using namespace oru::stats;
+
+ORU_EXPORT OruStatus oruiIntegral_8u32s_C1R(const Oru8u* pSrc, int srcStep, Oru32s* pDst, int dstStep,
+                                            RoiSize roiSize, Oru32s val) {
+  ORU_CHECK(checkPointers(pSrc, pDst));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 4, dstStep}}));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  integral32s(pSrc, srcStep, pDst, dstStep, roiSize, val, false);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiIntegral_8u32f_C1R(const Oru8u* pSrc, int srcStep, Oru32f* pDst, int dstStep,
+                                            RoiSize roiSize, Oru32f val) {
+  ORU_CHECK(checkPointers(pSrc, pDst));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 4, dstStep}}));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  integral32f(pSrc, srcStep, pDst, dstStep, roiSize, val);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiIntegral_32f_C1R(const Oru32f* pSrc, int srcStep, Oru32f* pDst, int dstStep,
+                                          RoiSize roiSize) {
+  ORU_CHECK(checkPointers(pSrc, pDst));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(4 * w, srcStep, {{4 * w + 4, dstStep}}));
+  ORU_CHECK(checkStepMultiple(4, srcStep, dstStep));
+  upright(pSrc, srcStep, pDst, dstStep, roiSize, 0.0f,
+          [](const uint8_t* s, const float* a, float* o, int wd) {
+            rowFloat32f(reinterpret_cast<const float*>(s), a, o, wd);
+          });
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiSqrIntegral_8u32s_C1R(const Oru8u* pSrc, int srcStep, Oru32s* pDst, int dstStep,
+                                               Oru32s* pSqr, int sqrStep, RoiSize roiSize, Oru32s val,
+                                               Oru32s valSqr) {
+  ORU_CHECK(checkPointers(pSrc, pDst, pSqr));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 4, dstStep}, {4 * w + 4, sqrStep}}));
+  ORU_CHECK(checkStepMultiple(4, dstStep, sqrStep));
+  integral32s(pSrc, srcStep, pDst, dstStep, roiSize, val, false);
+  integral32s(pSrc, srcStep, pSqr, sqrStep, roiSize, valSqr, true);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiSqrIntegral_8u32s64f_C1R(const Oru8u* pSrc, int srcStep, Oru32s* pDst,
+                                                  int dstStep, Oru64f* pSqr, int sqrStep, RoiSize roiSize,
+                                                  Oru32s val, Oru64f valSqr) {
+  ORU_CHECK(checkPointers(pSrc, pDst, pSqr));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 4, dstStep}, {8 * w + 8, sqrStep}}));
+  ORU_CHECK(checkStepMultiple(8, sqrStep));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  integral32s(pSrc, srcStep, pDst, dstStep, roiSize, val, false);
+  sqr64f(pSrc, srcStep, pSqr, sqrStep, roiSize, valSqr);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiSqrIntegral_8u32f64f_C1R(const Oru8u* pSrc, int srcStep, Oru32f* pDst,
+                                                  int dstStep, Oru64f* pSqr, int sqrStep, RoiSize roiSize,
+                                                  Oru32f val, Oru64f valSqr) {
+  ORU_CHECK(checkPointers(pSrc, pDst, pSqr));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 4, dstStep}, {8 * w + 8, sqrStep}}));
+  ORU_CHECK(checkStepMultiple(8, sqrStep));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  integral32f(pSrc, srcStep, pDst, dstStep, roiSize, val);
+  sqr64f(pSrc, srcStep, pSqr, sqrStep, roiSize, valSqr);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiTiltedIntegral_8u32s_C1R(const Oru8u* pSrc, int srcStep, Oru32s* pDst, int dstStep,
+                                                  RoiSize roiSize, Oru32s val) {
+  ORU_CHECK(checkPointers(pSrc, pDst));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 8, dstStep}}));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  tilted32s(pSrc, srcStep, pDst, dstStep, roiSize, val, false);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiTiltedIntegral_8u32f_C1R(const Oru8u* pSrc, int srcStep, Oru32f* pDst, int dstStep,
+                                                  RoiSize roiSize, Oru32f val) {
+  ORU_CHECK(checkPointers(pSrc, pDst));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 8, dstStep}}));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  tilted(pSrc, srcStep, pDst, dstStep, roiSize, val, tiltedRowReal<float, false>);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiTiltedSqrIntegral_8u32s_C1R(const Oru8u* pSrc, int srcStep, Oru32s* pDst,
+                                                     int dstStep, Oru32s* pSqr, int sqrStep, RoiSize roiSize,
+                                                     Oru32s val, Oru32s valSqr) {
+  ORU_CHECK(checkPointers(pSrc, pDst, pSqr));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 8, dstStep}, {4 * w + 8, sqrStep}}));
+  ORU_CHECK(checkStepMultiple(4, dstStep, sqrStep));
+  tilted32s(pSrc, srcStep, pDst, dstStep, roiSize, val, false);
+  tilted32s(pSrc, srcStep, pSqr, sqrStep, roiSize, valSqr, true);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiTiltedSqrIntegral_8u32s64f_C1R(const Oru8u* pSrc, int srcStep, Oru32s* pDst,
+                                                        int dstStep, Oru64f* pSqr, int sqrStep,
+                                                        RoiSize roiSize, Oru32s val, Oru64f valSqr) {
+  ORU_CHECK(checkPointers(pSrc, pDst, pSqr));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 8, dstStep}, {8 * w + 16, sqrStep}}));
+  ORU_CHECK(checkStepMultiple(8, sqrStep));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  tilted32s(pSrc, srcStep, pDst, dstStep, roiSize, val, false);
+  tilted(pSrc, srcStep, pSqr, sqrStep, roiSize, valSqr, tiltedRowReal<double, true>);
+  return oruStatusOk;
+}
+
+ORU_EXPORT OruStatus oruiTiltedSqrIntegral_8u32f64f_C1R(const Oru8u* pSrc, int srcStep, Oru32f* pDst,
+                                                        int dstStep, Oru64f* pSqr, int sqrStep,
+                                                        RoiSize roiSize, Oru32f val, Oru64f valSqr) {
+  ORU_CHECK(checkPointers(pSrc, pDst, pSqr));
+  ORU_CHECK(checkRoi(roiSize));
+  const int64_t w = roiSize.width;
+  ORU_CHECK(checkSteps(w, srcStep, {{4 * w + 8, dstStep}, {8 * w + 16, sqrStep}}));
+  ORU_CHECK(checkStepMultiple(8, sqrStep));
+  ORU_CHECK(checkStepMultiple(4, dstStep));
+  tilted(pSrc, srcStep, pDst, dstStep, roiSize, val, tiltedRowReal<float, false>);
+  tilted(pSrc, srcStep, pSqr, sqrStep, roiSize, valSqr, tiltedRowReal<double, true>);
+  return oruStatusOk;
+}
