@@ -391,7 +391,8 @@ struct FilterArgs {
 };
 
 TEST(GaussianChecks, FilterCheckOrder) {
-  GuardedImage<Oru16u> src(12, 6, 1), dst(12, 6, 1);
+  // A 12 x 6 ROI inside a larger source, so borders read from memory stay inside it.
+  GuardedImage<Oru16u> src(16, 10, 1), dst(12, 6, 1);
   Specs specs(5, 1.0f, oruType16u, 1, 1);
   Block buffer(bufferBytes(12, 5, oruType16u, 1));
   const Oru16u value = 7;
@@ -415,7 +416,7 @@ TEST(GaussianChecks, FilterCheckOrder) {
       {"border type 4 with flags", [](FilterArgs& a) { a.border = 0x74; }, oruStatusBadBorder},
       {"border 0xF2", [](FilterArgs& a) { a.border = 0xF2; }, oruStatusOk},
   };
-  const FilterArgs goodL{src.data(), src.step(), dst.data(), dst.step(), 12, 6, 1, &value, specs.L(), buffer.p};
+  const FilterArgs goodL{&src.at(2, 2), src.step(), dst.data(), dst.step(), 12, 6, 1, &value, specs.L(), buffer.p};
   auto callL = [](const FilterArgs& a) {
     return oruiFilterGaussian_16u_C1R_L(a.src, a.srcStep, a.dst, a.dstStep, RoiSizeL{a.width, a.height}, a.border,
                                         a.value, static_cast<const FilterGaussianSpec*>(a.spec), a.buffer);
@@ -435,7 +436,7 @@ TEST(GaussianChecks, FilterCheckOrder) {
   only32.push_back({"null spec before steps", [](FilterArgs& a) { a.spec = nullptr; a.srcStep = 0; },
                     oruStatusNullPointer});
   orutest::expectCheckOrder(good32, call32, only32, {orutest::watch(dst)});
-  EXPECT_EQ(oruiFilterGaussianBorder_16u_C1R(src.data(), src.step(), dst.data(), dst.step(), src.roi(), 0, nullptr,
+  EXPECT_EQ(oruiFilterGaussianBorder_16u_C1R(src.data(), src.step(), dst.data(), dst.step(), dst.roi(), 0, nullptr,
                                              buffer.p),
             oruStatusNullPointer);
 }
