@@ -1,0 +1,307 @@
+// Flat erosion (minimum) and dilation (maximum) of 8u, 16u, 16s and 32f images with
+// any channel count, and the work-buffer layout they share with their size queries.
+//
+// The ROI is split by columns: the interior, whose element footprint lies inside the
+// image (or in memory the caller declared readable), is read straight from the source;
+// the columns next to the left and right edges are computed from narrow bordered
+// strips built in the work buffer. Rows outside the image never need a copy: they map
+// to a source row, or to one constant row.
+//
+// The element is processed as groups of identical rows: each group's rows are reduced
+// vertically, then each run of the group's row horizontally. A run of more than six
+// pixels is reduced by doubling (log2 passes), and a full rectangle of nine or more
+// rows uses a van Herk / Gil-Werman vertical pass, so large rectangles cost a bounded
+// number of passes per pixel.
+#pragma once
+
+#include <orucv/core.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/border.hpp"
+#include "core/primitives.hpp"
+#include "morph/morph_element.hpp"
+#include "morph/morph_simd.hpp"
+
+namespace oru::morph {
+
+constexpr int64_t kDirectRunMax = 6;  // longer runs are reduced by doubling
+constexpr int64_t kVhgwMinRows = 9;   // rectangles with this many rows use vHGW
+
+inline int64_t roundUp(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
+
+// Row workspace of one flat call: the plan, a row-pointer array and ph + 4 rows.
+template <class I = int64_t>
+constexpr I flatRowStride(I width, I padW, I elemBytes, I channels) {
+  return (((width + padW) * channels * elemBytes) + 31) / 32 * 32;
+}
+template <class I = int64_t>
+constexpr I flatWorkBytes(I width, I padW, I padH, I elemBytes, I channels) {
+  return planBytes<I>(padW, padH) + padH * 8 + (padH + 4) * flatRowStride<I>(width, padW, elemBytes, channels) + 64;
+}
+
+// Bordered-copy area (in pixels) a call needs: the strips next to the left and right
+// edges, or one constant row for the interior. Never more than the area term of the
+// buffer-size formula for any ROI at least as large.
+struct Reach {
+  int64_t left, right, up, down;
+};
+inline Reach reachOf(const Element& e) {
+  return Reach{e.minX < 0 ? -e.minX : 0, e.maxX > 0 ? e.maxX : 0, e.minY < 0 ? -e.minY : 0, e.maxY > 0 ? e.maxY : 0};
+}
+
+// Output-column partition of a call.
+struct Columns {
+  int64_t leftEnd;     // strip [0, leftEnd)
+  int64_t rightBegin;  // strip [rightBegin, W)
+  bool interior;       // [leftEnd, rightBegin) read from the source
+};
+inline Columns columnsOf(int64_t W, int64_t left, int64_t right) {
+  Columns c;
+  c.leftEnd = std::min(left, W);
+  c.rightBegin = std::max(c.leftEnd, W - right);
+  c.interior = c.rightBegin > c.leftEnd;
+  return c;
+}
+
+template <class T, bool Max>
+struct Flat {
+  using E = Ext<T, Max>;
+
+  // Source rows as the kernel sees them: row(r) points at pixel 0 of row r, for
+  // -reach <= r < H + reach; strips are addressed in the same coordinates.
+  struct Rows {
+    const T* src = nullptr;
+    ptrdiff_t step = 0;  // bytes
+    int64_t height = 0;
+    BorderRule rule;
+    const T* constRow = nullptr;
+    // strip mode
+    const T* strip = nullptr;
+    int64_t stripStride = 0;  // elements
+    int64_t stripRow0 = 0;
+
+    const T* row(int64_t r) const {
+      if (strip) return strip + (r - stripRow0) * stripStride;
+      const int64_t m = mapBorderRow(r, height, rule);
+      if (m == kBorderConstantIndex) return constRow;
+      return reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + m * step);
+    }
+  };
+
+  struct Work {
+    Plan plan;
+    const T** ptrs;
+    T* v;
+    T* tmp;
+    T* p;
+    T* s;  // vHGW suffix rows
+    int64_t stride;  // elements
+  };
+
+  // out[p] (p < n pixels) = extremum over v[c0 + p + a .. c0 + p + a + len - 1], per channel.
+  static void hrun(T* out, const T* vcol0, int64_t c0, int64_t n, int64_t a, int64_t len, int C, bool acc, T* tmp) {
+    const T* base = vcol0 + (c0 + a) * C;
+    if (len <= kDirectRunMax) {
+      const T* in[kDirectRunMax];
+      for (int64_t d = 0; d < len; ++d) in[d] = base + d * C;
+      E::reduceSmall(out, in, int(len), n * C, acc);
+      return;
+    }
+    int64_t k = 1;
+    while (k * 2 <= len) k *= 2;
+    const int64_t span = n + len - 1;
+    const T* s = base;
+    for (int64_t w = 1; w * 2 <= k; w *= 2) {
+      // tmp[p] = extremum over [p, p + 2w - 1]; ascending in-place update is safe.
+      const T* in[2] = {s, s + w * C};
+      E::reduceSmall(tmp, in, 2, (span - 2 * w + 1) * C, false);
+      s = tmp;
+    }
+    const T* in[2] = {tmp, tmp + (len - k) * C};
+    E::reduceSmall(out, in, 2, n * C, acc);
+  }
+
+  template <class Sink>
+  static void general(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, Work& w) {
+    const Plan& plan = w.plan;
+    for (int64_t y = 0; y < H; ++y) {
+      T* out = sink.row(y) + c0 * C;
+      bool acc = false;
+      for (int64_t g = 0; g < plan.groups; ++g) {
+        const Group& G = plan.group[g];
+        const int64_t k = G.rowEnd - G.rowBegin;
+        const T* vcol0;
+        if (k == 1) {
+          vcol0 = rows.row(y + plan.rows[G.rowBegin]);
+        } else {
+          const int64_t e0 = (c0 + G.colLo) * C;
+          for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rows.row(y + plan.rows[G.rowBegin + j]) + e0;
+          E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
+          vcol0 = w.v - e0;
+        }
+        for (int64_t r = G.runBegin; r < G.runEnd; ++r) {
+          hrun(out, vcol0, c0, n, plan.runs[r].a, plan.runs[r].len, C, acc, w.tmp);
+          acc = true;
+        }
+      }
+      sink.done(y, c0, n);
+    }
+  }
+
+  // Full rectangle with many rows: window y covers rows [y + minY, y + minY + eh - 1].
+  // Windows are taken in blocks of eh; window b + i is the extremum of the block's
+  // suffix from row i and the next block's prefix of i rows.
+  template <class Sink>
+  static void rectVhgw(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
+                       Work& w) {
+    const int64_t eh = e.maxY - e.minY + 1, len = e.maxX - e.minX + 1;
+    const int64_t e0 = (c0 + e.minX) * C, ne = (n + len - 1) * C;
+    auto emit = [&](int64_t y, const T* vrow) {
+      hrun(sink.row(y) + c0 * C, vrow - e0, c0, n, e.minX, len, C, false, w.tmp);
+      sink.done(y, c0, n);
+    };
+    const T** S = w.ptrs;
+    for (int64_t b = 0; b < H; b += eh) {
+      const int64_t nb = std::min(eh, H - b);
+      S[eh - 1] = rows.row(b + eh - 1 + e.minY) + e0;
+      for (int64_t i = eh - 2; i >= 0; --i) {
+        T* si = w.s + i * w.stride;
+        const T* in[2] = {rows.row(b + i + e.minY) + e0, S[i + 1]};
+        E::reduceSmall(si, in, 2, ne, false);
+        S[i] = si;
+      }
+      emit(b, S[0]);
+      const T* P = nullptr;
+      for (int64_t i = 1; i < nb; ++i) {
+        const T* r = rows.row(b + eh - 1 + e.minY + i) + e0;
+        if (i == 1) {
+          P = r;
+        } else {
+          const T* in[2] = {P, r};
+          E::reduceSmall(w.p, in, 2, ne, false);
+          P = w.p;
+        }
+        const T* in[2] = {S[i], P};
+        E::reduceSmall(w.v, in, 2, ne, false);
+        emit(b + i, w.v);
+      }
+    }
+  }
+
+  template <class Sink>
+  static void kernel(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
+                     Work& w) {
+    if (n <= 0) return;
+    if (w.plan.groups == 1 && e.isRect() && e.maxY - e.minY + 1 >= kVhgwMinRows)
+      rectVhgw(rows, sink, H, c0, n, C, e, w);
+    else
+      general(rows, sink, H, c0, n, C, w);
+  }
+
+  // Fills a strip: rows [minY, H - 1 + maxY], pixels [x0, x1] of the bordered source.
+  static void buildStrip(const T* src, ptrdiff_t sstep, int64_t W, int64_t H, int C, const BorderRule& rule,
+                         const T* value, const Element& e, int64_t x0, int64_t x1, T* strip, int64_t stride) {
+    for (int64_t r = e.minY; r <= H - 1 + e.maxY; ++r) {
+      T* out = strip + (r - e.minY) * stride;
+      const int64_t my = mapBorderRow(r, H, rule);
+      const T* row = my == kBorderConstantIndex ? nullptr
+                                                : reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + my * sstep);
+      for (int64_t x = x0; x <= x1; ++x, out += C) {
+        const int64_t mx = (x >= 0 && x < W) ? x : mapBorderCol(x, W, rule);
+        if (!row || mx == kBorderConstantIndex)
+          for (int c = 0; c < C; ++c) out[c] = value[c];
+        else
+          for (int c = 0; c < C; ++c) out[c] = row[mx * C + c];
+      }
+    }
+  }
+
+  // One call: rule has neutral already turned into constant; value holds C values.
+  template <class Sink>
+  static void apply(const T* src, ptrdiff_t sstep, Sink& sink, int64_t W, int64_t H, int C, const BorderRule& rule,
+                    const T* value, const Element& e, uint8_t* buffer) {
+    if (e.isCopy()) {
+      for (int64_t y = 0; y < H; ++y) {
+        T* out = sink.row(y);
+        const T* in = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + y * sstep);
+        if (out != in) std::memcpy(out, in, size_t(W * C) * sizeof(T));
+        sink.done(y, 0, W);
+      }
+      return;
+    }
+    const Reach reach = reachOf(e);
+    const int64_t left = rule.memLeft ? 0 : reach.left, right = rule.memRight ? 0 : reach.right;
+    const Columns cols = columnsOf(W, left, right);
+    const int64_t len = e.maxX - e.minX;  // footprint width - 1
+    const int64_t stripRows = H + e.maxY - e.minY;
+    int64_t areaElems = 0;
+    if (cols.leftEnd > 0) areaElems = std::max(areaElems, stripRows * (cols.leftEnd + len));
+    if (cols.rightBegin < W) areaElems = std::max(areaElems, stripRows * (W - cols.rightBegin + len));
+    if (cols.interior) areaElems = std::max(areaElems, cols.rightBegin - cols.leftEnd + len);
+    const int64_t pw = e.padW, ph = e.padH;
+    const int64_t rowStride = flatRowStride<int64_t>(W, pw, sizeof(T), C);
+    uint8_t* base = alignUp(buffer, 64) + rowStride;  // the first row belongs to the sink
+    T* area = reinterpret_cast<T*>(base);
+    uint8_t* ws = base + roundUp(areaElems * C * int64_t(sizeof(T)), 32);
+
+    Work w;
+    w.plan = buildPlan(e, ws);
+    ws += roundUp(planBytes(pw, ph), 32);
+    w.ptrs = reinterpret_cast<const T**>(ws);
+    ws += roundUp(ph * 8, 32);
+    w.stride = rowStride / int64_t(sizeof(T));
+    w.v = reinterpret_cast<T*>(ws);
+    w.tmp = w.v + w.stride;
+    w.p = w.tmp + w.stride;
+    w.s = w.p + w.stride;  // ph - 1 rows
+
+    auto runStrip = [&](int64_t c0, int64_t c1) {
+      if (c1 <= c0) return;
+      const int64_t x0 = c0 + e.minX, x1 = c1 - 1 + e.maxX;
+      const int64_t stride = (x1 - x0 + 1) * C;
+      buildStrip(src, sstep, W, H, C, rule, value, e, x0, x1, area, stride);
+      Rows rows;
+      rows.strip = area - x0 * C;
+      rows.stripStride = stride;
+      rows.stripRow0 = e.minY;
+      kernel(rows, sink, H, c0, c1 - c0, C, e, w);
+    };
+    runStrip(0, cols.leftEnd);
+    runStrip(cols.rightBegin, W);
+    if (cols.interior) {
+      Rows rows;
+      rows.src = src;
+      rows.step = sstep;
+      rows.height = H;
+      rows.rule = rule;
+      if (rule.type == oruBorderConstant) {
+        const int64_t x0 = cols.leftEnd + e.minX, x1 = cols.rightBegin - 1 + e.maxX;
+        for (int64_t x = 0; x <= x1 - x0; ++x)
+          for (int c = 0; c < C; ++c) area[x * C + c] = value[c];
+        rows.constRow = area - x0 * C;
+      }
+      kernel(rows, sink, H, cols.leftEnd, cols.rightBegin - cols.leftEnd, C, e, w);
+    }
+  }
+};
+
+// A row of W * C elements at the start of the work buffer that a sink may use for
+// its output (the kernels never touch it).
+template <class T>
+inline T* flatSinkRow(uint8_t* buffer) {
+  return reinterpret_cast<T*>(alignUp(buffer, 64));
+}
+
+// Writes straight to the destination image.
+template <class T>
+struct DstSink {
+  T* dst;
+  ptrdiff_t step;
+  T* row(int64_t y) { return reinterpret_cast<T*>(reinterpret_cast<char*>(dst) + y * step); }
+  void done(int64_t, int64_t, int64_t) {}
+};
+
+}  // namespace oru::morph

@@ -1,0 +1,147 @@
+// Element-wise minimum / maximum over runs of elements, the only arithmetic flat
+// morphology needs. Vector bodies and scalar tails use the same operand order, so
+// float results agree bit for bit (a < b ? a : b is what the min instruction does).
+#pragma once
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace oru::morph {
+
+template <class T>
+struct Lanes;
+template <>
+struct Lanes<uint8_t> {
+  static constexpr int N = 32;
+  static __m256i min(__m256i a, __m256i b) { return _mm256_min_epu8(a, b); }
+  static __m256i max(__m256i a, __m256i b) { return _mm256_max_epu8(a, b); }
+};
+template <>
+struct Lanes<uint16_t> {
+  static constexpr int N = 16;
+  static __m256i min(__m256i a, __m256i b) { return _mm256_min_epu16(a, b); }
+  static __m256i max(__m256i a, __m256i b) { return _mm256_max_epu16(a, b); }
+};
+template <>
+struct Lanes<int16_t> {
+  static constexpr int N = 16;
+  static __m256i min(__m256i a, __m256i b) { return _mm256_min_epi16(a, b); }
+  static __m256i max(__m256i a, __m256i b) { return _mm256_max_epi16(a, b); }
+};
+template <>
+struct Lanes<float> {
+  static constexpr int N = 8;
+  static __m256i min(__m256i a, __m256i b) {
+    return _mm256_castps_si256(_mm256_min_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b)));
+  }
+  static __m256i max(__m256i a, __m256i b) {
+    return _mm256_castps_si256(_mm256_max_ps(_mm256_castsi256_ps(a), _mm256_castsi256_ps(b)));
+  }
+};
+
+// Op: Max = dilation (maximum), !Max = erosion (minimum).
+template <class T, bool Max>
+struct Ext {
+  static constexpr int N = Lanes<T>::N;
+  static T op(T a, T b) {
+    if constexpr (Max) return a > b ? a : b;
+    else return a < b ? a : b;
+  }
+  static __m256i vop(__m256i a, __m256i b) {
+    if constexpr (Max) return Lanes<T>::max(a, b);
+    else return Lanes<T>::min(a, b);
+  }
+  static __m256i load(const T* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+  static void store(T* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+  // The value that never wins: the type's maximum for erosion, minimum for dilation.
+  static T neutral() {
+    if constexpr (Max) return std::numeric_limits<T>::lowest();
+    else return std::numeric_limits<T>::max();
+  }
+
+  // out[i] = op(... op(op(acc ? out[i] : in[0][i], in[1][i]) ...), for n elements.
+  template <int K, bool Acc>
+  static void reduceK(T* out, const T* const* in, int64_t n) {
+    constexpr int first = Acc ? 0 : 1;
+    int64_t i = 0;
+    for (; i + 2 * N <= n; i += 2 * N) {
+      __m256i r0 = Acc ? load(out + i) : load(in[0] + i);
+      __m256i r1 = Acc ? load(out + i + N) : load(in[0] + i + N);
+      for (int j = first; j < K; ++j) {
+        r0 = vop(r0, load(in[j] + i));
+        r1 = vop(r1, load(in[j] + i + N));
+      }
+      store(out + i, r0);
+      store(out + i + N, r1);
+    }
+    for (; i + N <= n; i += N) {
+      __m256i r = Acc ? load(out + i) : load(in[0] + i);
+      for (int j = first; j < K; ++j) r = vop(r, load(in[j] + i));
+      store(out + i, r);
+    }
+    for (; i < n; ++i) {
+      T r = Acc ? out[i] : in[0][i];
+      for (int j = first; j < K; ++j) r = op(r, in[j][i]);
+      out[i] = r;
+    }
+  }
+
+  template <bool Acc>
+  static void reduceAny(T* out, const T* const* in, int k, int64_t n) {
+    switch (k) {
+      case 1: return reduceK<1, Acc>(out, in, n);
+      case 2: return reduceK<2, Acc>(out, in, n);
+      case 3: return reduceK<3, Acc>(out, in, n);
+      case 4: return reduceK<4, Acc>(out, in, n);
+      case 5: return reduceK<5, Acc>(out, in, n);
+      case 6: return reduceK<6, Acc>(out, in, n);
+      case 7: return reduceK<7, Acc>(out, in, n);
+      default: break;
+    }
+    // Longer lists: fold seven at a time.
+    reduceK<7, Acc>(out, in, n);
+    for (int j = 7; j < k; j += 6) {
+      const T* part[7] = {out};
+      const int m = std::min(6, k - j);
+      for (int t = 0; t < m; ++t) part[1 + t] = in[j + t];
+      switch (m) {
+        case 1: reduceK<2, false>(out, part, n); break;
+        case 2: reduceK<3, false>(out, part, n); break;
+        case 3: reduceK<4, false>(out, part, n); break;
+        case 4: reduceK<5, false>(out, part, n); break;
+        case 5: reduceK<6, false>(out, part, n); break;
+        default: reduceK<7, false>(out, part, n); break;
+      }
+    }
+  }
+
+  // As reduce for k <= 6 inputs.
+  static void reduceSmall(T* out, const T* const* in, int k, int64_t n, bool acc) {
+    switch (k * 2 + (acc ? 1 : 0)) {
+      case 2: return reduceK<1, false>(out, in, n);
+      case 3: return reduceK<1, true>(out, in, n);
+      case 4: return reduceK<2, false>(out, in, n);
+      case 5: return reduceK<2, true>(out, in, n);
+      case 6: return reduceK<3, false>(out, in, n);
+      case 7: return reduceK<3, true>(out, in, n);
+      case 8: return reduceK<4, false>(out, in, n);
+      case 9: return reduceK<4, true>(out, in, n);
+      case 10: return reduceK<5, false>(out, in, n);
+      case 11: return reduceK<5, true>(out, in, n);
+      case 12: return reduceK<6, false>(out, in, n);
+      default: return reduceK<6, true>(out, in, n);
+    }
+  }
+
+  // out = reduce(in[0..k)) or, with acc, reduce(out, in[0..k)).
+  static void reduce(T* out, const T* const* in, int k, int64_t n, bool acc) {
+    if (acc) reduceAny<true>(out, in, k, n);
+    else reduceAny<false>(out, in, k, n);
+  }
+};
+
+}  // namespace oru::morph
