@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #include <orucv/core.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,15 +109,6 @@ inline __m256i laneMask(int64_t count) {  // lanes [0, count) set, count in 0..8
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(int(count)), idx);
 }
 
-// A load of 8 floats: all lanes, or only the first `count` (the others read as 0).
-struct FullLoad {
-  __m256 operator()(const float* p) const { return _mm256_loadu_ps(p); }
-};
-struct MaskedLoad {
-  __m256i mask;
-  __m256 operator()(const float* p) const { return _mm256_maskload_ps(p, mask); }
-};
-
 // ---- Source row to float --------------------------------------------------------------
 
 // dst[i] = float(src[i]) for i < n (exact for every supported type).
@@ -150,62 +142,85 @@ inline void toFloat(const T* src, float* dst, int64_t n) {
   for (; i < n; ++i) dst[i] = float(src[i]);
 }
 
-// Builds the bordered float row of source row `row` (column 0 of a row in memory):
-// out[(x + r) * ch + c] for -r <= x < width + r, outside columns by the border rule.
+// Builds the bordered float segment of source row `row` (column 0 of a row in memory)
+// for the strip of columns [x0, x0 + ws) of a row `width` pixels wide:
+// out[(x - x0 + r) * ch + c] for x0 - r <= x < x0 + ws + r, columns outside the row by
+// the border rule.
 template <class T>
-inline void borderedRow(const T* row, int64_t width, int ch, int r, const BorderRule& rule, const T* value,
-                        float* out) {
-  toFloat(row, out + int64_t(r) * ch, width * ch);
+inline void borderedRow(const T* row, int64_t width, int64_t x0, int64_t ws, int ch, int r, const BorderRule& rule,
+                        const T* value, float* out) {
+  const int64_t lo = std::max<int64_t>(x0 - r, 0), hi = std::min<int64_t>(x0 + ws + r, width);
+  toFloat(row + lo * ch, out + (lo - x0 + r) * ch, (hi - lo) * ch);
   auto outside = [&](int64_t x) {
-    float* o = out + (x + r) * ch;
+    float* o = out + (x - x0 + r) * ch;
     const int64_t mx = mapBorderCol(x, width, rule);
     if (mx == kBorderConstantIndex)
       for (int c = 0; c < ch; ++c) o[c] = float(value[c]);
     else
       for (int c = 0; c < ch; ++c) o[c] = float(row[mx * ch + c]);
   };
-  for (int64_t x = -r; x < 0; ++x) outside(x);
-  for (int64_t x = width; x < width + r; ++x) outside(x);
+  for (int64_t x = x0 - r; x < lo; ++x) outside(x);
+  for (int64_t x = hi; x < x0 + ws + r; ++x) outside(x);
 }
 
-// ---- Horizontal pass ----------------------------------------------------------------------
+// ---- Passes ----------------------------------------------------------------------------------
+//
+// Both passes work on blocks of kBlock vectors (64 floats) with the taps in the outer
+// loop, so the general radius pays its per-tap setup once per block. A block that runs
+// past n uses masked loads (the lanes past n read 0).
 
-// out[e] for e < n (n = width * ch) from the bordered row `in`; taps are ch floats
-// apart. w_i = c[-i] (c points at the centre weight, the last of the half kernel). `out` has room for n rounded up to 8; the
-// lanes past n are written with values computed from zeros.
+constexpr int kBlock = 8;
+
+template <int NV>
+struct Loads {
+  __m256i mask[NV];
+  bool full;
+  explicit Loads(int64_t count) : full(count >= 8 * NV) {
+    for (int j = 0; j < NV; ++j) {
+      const int64_t left = count - 8 * j;
+      mask[j] = laneMask(left < 0 ? 0 : (left > 8 ? 8 : left));
+    }
+  }
+  __m256 operator()(const float* p, int j) const {
+    return full ? _mm256_loadu_ps(p + 8 * j) : _mm256_maskload_ps(p + 8 * j, mask[j]);
+  }
+};
+
+// acc[j] (8 floats at e + 8j) = w0 * centre + sum_i w_i * (minus_i + plus_i), where
+// minus(i) / plus(i) give the rows (or row positions) i taps before / after.
+template <int RC, class Minus, class Plus>
+inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, const float* c, int r,
+                      const Loads<kBlock>& ld) {
+  const __m256 w0 = _mm256_broadcast_ss(c);
+  for (int j = 0; j < kBlock; ++j) acc[j] = _mm256_mul_ps(w0, ld(centre, j));
+  const int taps = RC > 0 ? RC : r;
+  for (int i = 1; i <= taps; ++i) {
+    const __m256 wi = _mm256_broadcast_ss(c - i);
+    const float* a = minus(i);
+    const float* b = plus(i);
+    for (int j = 0; j < kBlock; ++j) acc[j] = _mm256_fmadd_ps(wi, _mm256_add_ps(ld(a, j), ld(b, j)), acc[j]);
+  }
+}
+
+// Horizontal: out[e] for e < n (n = strip width * ch) from the bordered segment `in`;
+// taps are ch floats apart; w_i = c[-i] (c points at the centre weight, the last entry
+// of the half kernel). `out` has room for n rounded up to 8 floats.
 template <int RC>
 inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c, int rRun) {
   const int r = RC > 0 ? RC : rRun;
   const float* centre = in + int64_t(r) * ch;
-  const int64_t s = ch;
-  auto vec = [&](int64_t e, auto load) {
+  for (int64_t e = 0; e < n; e += 8 * kBlock) {
+    const int64_t count = std::min<int64_t>(n - e, 8 * kBlock);
+    const Loads<kBlock> ld(count);
     const float* p = centre + e;
-    __m256 acc = _mm256_mul_ps(_mm256_broadcast_ss(c), load(p));
-    if constexpr (RC > 0) {
-      for (int i = 1; i <= RC; ++i)
-        acc = _mm256_fmadd_ps(_mm256_broadcast_ss(c - i), _mm256_add_ps(load(p - i * s), load(p + i * s)), acc);
-    } else {
-      for (int i = 1; i <= r; ++i)
-        acc = _mm256_fmadd_ps(_mm256_broadcast_ss(c - i), _mm256_add_ps(load(p - i * s), load(p + i * s)), acc);
-    }
-    return acc;
-  };
-  int64_t e = 0;
-  for (; e + 32 <= n; e += 32) {
-    const __m256 a0 = vec(e, FullLoad{}), a1 = vec(e + 8, FullLoad{});
-    const __m256 a2 = vec(e + 16, FullLoad{}), a3 = vec(e + 24, FullLoad{});
-    _mm256_store_ps(out + e, a0);
-    _mm256_store_ps(out + e + 8, a1);
-    _mm256_store_ps(out + e + 16, a2);
-    _mm256_store_ps(out + e + 24, a3);
+    __m256 acc[kBlock];
+    foldBlock<RC>(
+        acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, c, r, ld);
+    for (int j = 0; j < kBlock && 8 * j < count; ++j) _mm256_store_ps(out + e + 8 * j, acc[j]);
   }
-  for (; e + 8 <= n; e += 8) _mm256_store_ps(out + e, vec(e, FullLoad{}));
-  if (e < n) _mm256_store_ps(out + e, vec(e, MaskedLoad{laneMask(n - e)}));
 }
 
-// ---- Vertical pass ---------------------------------------------------------------------
-
-// The kernel-size ring rows of the work buffer; source row j lives in slot (j + r) % k.
+// The ring of kernel-size float rows; source row j lives in slot (j + r) % k.
 struct Ring {
   float* base;
   int64_t stride;  // floats
@@ -213,8 +228,11 @@ struct Ring {
   float* slot(int64_t j, int r) const { return base + ((j + r) % k) * stride; }
 };
 
-// Converts 8 float lanes per vector to T with rounding to nearest (current MXCSR mode,
-// ties to even by default) and saturation, packing one 32-byte store's worth.
+// Packs 8 float lanes per vector to T with rounding to nearest (the current MXCSR
+// mode, ties to even by default) and saturation, one 32-byte store per call.
+// The integer types need no clamp before converting: the weights are non-negative and
+// sum to 1 (up to rounding), so every result lies within the input type's range
+// (plus a few ulps) and the integer packs saturate exactly as the definition does.
 template <class T>
 struct Store;
 
@@ -222,10 +240,8 @@ template <>
 struct Store<Oru8u> {
   static constexpr int kVecs = 4;
   static __m256i pack(const __m256* v) {
-    const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(255.0f);
-    __m256i q[4];
-    for (int i = 0; i < 4; ++i) q[i] = _mm256_cvtps_epi32(_mm256_max_ps(_mm256_min_ps(v[i], hi), lo));
-    const __m256i w = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+    const __m256i w = _mm256_packus_epi16(_mm256_packs_epi32(_mm256_cvtps_epi32(v[0]), _mm256_cvtps_epi32(v[1])),
+                                          _mm256_packs_epi32(_mm256_cvtps_epi32(v[2]), _mm256_cvtps_epi32(v[3])));
     return _mm256_permutevar8x32_epi32(w, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
   }
 };
@@ -233,20 +249,14 @@ template <>
 struct Store<Oru16u> {
   static constexpr int kVecs = 2;
   static __m256i pack(const __m256* v) {
-    const __m256 lo = _mm256_setzero_ps(), hi = _mm256_set1_ps(65535.0f);
-    const __m256i a = _mm256_cvtps_epi32(_mm256_max_ps(_mm256_min_ps(v[0], hi), lo));
-    const __m256i b = _mm256_cvtps_epi32(_mm256_max_ps(_mm256_min_ps(v[1], hi), lo));
-    return _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+    return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_cvtps_epi32(v[0]), _mm256_cvtps_epi32(v[1])), 0xD8);
   }
 };
 template <>
 struct Store<Oru16s> {
   static constexpr int kVecs = 2;
   static __m256i pack(const __m256* v) {
-    const __m256 lo = _mm256_set1_ps(-32768.0f), hi = _mm256_set1_ps(32767.0f);
-    const __m256i a = _mm256_cvtps_epi32(_mm256_max_ps(_mm256_min_ps(v[0], hi), lo));
-    const __m256i b = _mm256_cvtps_epi32(_mm256_max_ps(_mm256_min_ps(v[1], hi), lo));
-    return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(_mm256_cvtps_epi32(v[0]), _mm256_cvtps_epi32(v[1])), 0xD8);
   }
 };
 template <>
@@ -255,81 +265,77 @@ struct Store<Oru32f> {
   static __m256i pack(const __m256* v) { return _mm256_castps_si256(v[0]); }
 };
 
-// dst[e] for e < n from the ring rows of output row y. stream: whole 32-byte blocks at
-// 32-byte-aligned addresses bypass the caches (the caller fences after the image).
+// Vertical: dst[e] for e < n from the ring rows around source row y. stream: the
+// 32-byte-aligned whole blocks bypass the caches (the caller fences after the image).
 template <class T, int RC>
 inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c, int rRun, bool stream) {
-  constexpr int kVecs = Store<T>::kVecs;
-  constexpr int64_t kChunk = 8 * kVecs;  // elements per 32-byte store
+  constexpr int kStores = kBlock / Store<T>::kVecs;  // 32-byte stores per block
+  constexpr int64_t kElems = 8 * kBlock;
   const int r = RC > 0 ? RC : rRun;
   const float* centre = ring.slot(y, r);
-  // Dedicated radii keep the row pointers in an array; the general radius walks the
-  // ring outward from the centre slot, wrapping at its ends.
-  const float* rowPtr[2 * (RC > 0 ? RC : 1) + 1];
+  const float* rows[2 * (RC > 0 ? RC : 0) + 1];
   if constexpr (RC > 0)
-    for (int i = -RC; i <= RC; ++i) rowPtr[i + RC] = ring.slot(y + i, r);
-  const float* ringBegin = ring.base;
-  const float* ringEnd = ring.base + int64_t(ring.k) * ring.stride;
-
-  auto vec = [&](int64_t e, auto load) {
-    __m256 acc = _mm256_mul_ps(_mm256_broadcast_ss(c), load(centre + e));
+    for (int i = -RC; i <= RC; ++i) rows[i + RC] = ring.slot(y + i, r);
+  auto block = [&](int64_t e, int64_t count, __m256* acc) {
+    const Loads<kBlock> ld(count);
     if constexpr (RC > 0) {
-      for (int i = 1; i <= RC; ++i)
-        acc = _mm256_fmadd_ps(_mm256_broadcast_ss(c - i),
-                              _mm256_add_ps(load(rowPtr[RC - i] + e), load(rowPtr[RC + i] + e)), acc);
+      foldBlock<RC>(
+          acc, centre + e, [&](int i) { return rows[RC - i] + e; }, [&](int i) { return rows[RC + i] + e; }, c, r,
+          ld);
     } else {
-      const float* up = centre;
-      const float* down = centre;
-      for (int i = 1; i <= r; ++i) {
-        up -= ring.stride;
-        if (up < ringBegin) up += int64_t(ring.k) * ring.stride;
-        down += ring.stride;
-        if (down >= ringEnd) down -= int64_t(ring.k) * ring.stride;
-        acc = _mm256_fmadd_ps(_mm256_broadcast_ss(c - i), _mm256_add_ps(load(up + e), load(down + e)), acc);
-      }
+      foldBlock<0>(
+          acc, centre + e, [&](int i) { return ring.slot(y - i, r) + e; }, [&](int i) { return ring.slot(y + i, r) + e; },
+          c, r, ld);
     }
-    return acc;
   };
-  auto full = [&](int64_t e) {
-    __m256 v[kVecs];
-    for (int j = 0; j < kVecs; ++j) v[j] = vec(e + 8 * j, FullLoad{});
-    return Store<T>::pack(v);
-  };
-  // Elements [e, e + count), count < kChunk: masked loads, stored through a bounce block.
+  // Elements [e, e + count), count < a block: packed into a bounce buffer first.
   auto partial = [&](int64_t e, int64_t count) {
-    __m256 v[kVecs];
-    for (int j = 0; j < kVecs; ++j) {
-      const int64_t left = count - 8 * j;
-      v[j] = vec(e + 8 * j, MaskedLoad{laneMask(left < 0 ? 0 : (left > 8 ? 8 : left))});
-    }
-    alignas(32) uint8_t bounce[32];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(bounce), Store<T>::pack(v));
+    __m256 acc[kBlock];
+    block(e, count, acc);
+    alignas(32) uint8_t bounce[32 * kStores];
+    for (int s = 0; s < kStores; ++s)
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bounce + 32 * s), Store<T>::pack(acc + s * Store<T>::kVecs));
     std::memcpy(dst + e, bounce, size_t(count) * sizeof(T));
   };
 
   int64_t e = 0;
   const uintptr_t addr = reinterpret_cast<uintptr_t>(dst);
-  if (stream && addr % sizeof(T) == 0) {
-    const int64_t head = int64_t(((32 - (addr & 31)) & 31) / sizeof(T));
-    if (head > 0) {
-      const int64_t h = head < n ? head : n;
-      partial(0, h);
-      e = h;
-    }
-    for (; e + kChunk <= n; e += kChunk)
-      _mm256_stream_si256(reinterpret_cast<__m256i*>(dst + e), full(e));
+  const bool streamed = stream && addr % sizeof(T) == 0;
+  if (streamed) {
+    const int64_t head = std::min<int64_t>(int64_t(((32 - (addr & 31)) & 31) / sizeof(T)), n);
+    if (head > 0) partial(0, head);
+    e = head;
   }
-  for (; e + kChunk <= n; e += kChunk) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + e), full(e));
+  for (; e + kElems <= n; e += kElems) {
+    __m256 acc[kBlock];
+    block(e, kElems, acc);
+    for (int s = 0; s < kStores; ++s) {
+      const __m256i v = Store<T>::pack(acc + s * Store<T>::kVecs);
+      auto* p = reinterpret_cast<__m256i*>(reinterpret_cast<uint8_t*>(dst + e) + 32 * s);
+      if (streamed) _mm256_stream_si256(p, v);
+      else _mm256_storeu_si256(p, v);
+    }
+  }
   if (e < n) partial(e, n - e);
 }
 
 // ---- One image ---------------------------------------------------------------------------
 
 struct Plan {
-  int radius;        // kernel size / 2
-  bool general;      // use the general-radius passes even for radius 1-3
-  bool stream;       // streaming stores for the destination
+  int radius;      // kernel size / 2
+  bool general;    // use the general-radius passes even for radius 1-3
+  bool stream;     // streaming stores for the destination
+  int64_t strip;   // columns per strip (0: choose for the cache)
 };
+
+// Columns per strip: the image is filtered in vertical strips whose ring of float rows
+// stays in the first-level cache. Strips are cut at multiples of 32 pixels.
+inline int64_t chooseStrip(int64_t width, int ch, int k) {
+  const int64_t target = 24 * 1024 / (4 * int64_t(ch) * (k + 1));
+  const int64_t strips = std::max<int64_t>(1, (width + target - 1) / std::max<int64_t>(target, 64));
+  const int64_t s = (width + strips - 1) / strips;
+  return std::min(width, (s + 31) & ~int64_t(31));
+}
 
 template <class T, int RC>
 inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t width, int64_t height,
@@ -337,30 +343,33 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
                       const Plan& plan) {
   const int r = plan.radius;
   const int k = 2 * r + 1;
-  const int64_t n = width * ch;
   const float* weights = half + r;  // centre weight; w_i = weights[-i]
-
-  const int64_t stride = rowStride(n) / 4;
+  const int64_t strip = plan.strip > 0 ? std::min(plan.strip, width) : chooseStrip(width, ch, k);
+  const int64_t stride = rowStride(strip * ch) / 4;
   float* base = reinterpret_cast<float*>(alignPtr64(buffer));
   const Ring ring{base, stride, k};
   float* bordered = base + int64_t(k) * stride;
-  const int64_t filled = (n + 7) & ~int64_t(7);
 
-  auto produce = [&](int64_t j) {
-    float* slot = ring.slot(j, r);
-    const T* row = borderRowPointer(src, ptrdiff_t(srcStep), j, height, rule);
-    if (!row) {  // a constant row is the border value itself: the kernel sums to 1
-      for (int64_t e = 0; e < filled; ++e) slot[e] = e < n ? float(value[e % ch]) : 0.0f;
-      return;
+  for (int64_t x0 = 0; x0 < width; x0 += strip) {
+    const int64_t ws = std::min(strip, width - x0);
+    const int64_t n = ws * ch;
+    const int64_t filled = (n + 7) & ~int64_t(7);
+    auto produce = [&](int64_t j) {
+      float* slot = ring.slot(j, r);
+      const T* row = borderRowPointer(src, ptrdiff_t(srcStep), j, height, rule);
+      if (!row) {  // a constant row is the border value itself: the kernel sums to 1
+        for (int64_t e = 0; e < filled; ++e) slot[e] = e < n ? float(value[e % ch]) : 0.0f;
+        return;
+      }
+      borderedRow(row, width, x0, ws, ch, r, rule, value, bordered);
+      hpass<RC>(bordered, slot, n, ch, weights, r);
+    };
+    for (int64_t j = -r; j < r; ++j) produce(j);
+    for (int64_t y = 0; y < height; ++y) {
+      produce(y + r);
+      T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep) + x0 * ch;
+      vpass<T, RC>(ring, y, out, n, weights, r, plan.stream);
     }
-    borderedRow(row, width, ch, r, rule, value, bordered);
-    hpass<RC>(bordered, slot, n, ch, weights, r);
-  };
-  for (int64_t j = -r; j < r; ++j) produce(j);
-  for (int64_t y = 0; y < height; ++y) {
-    produce(y + r);
-    vpass<T, RC>(ring, y, reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep), n, weights, r,
-                 plan.stream);
   }
   if (plan.stream) _mm_sfence();
 }

@@ -319,6 +319,9 @@ TEST(GaussianFilter, EveryWidthAndLongerKernels) {
   for (int k : {11, 13, 25})
     for (unsigned border : {1u, 3u, 6u, 0x40u | 3u})
       ASSERT_TRUE((checkAgainstReference<Oru16s, 1>(Api::L, 37, 13, k, float(k) / 5, border, rng)));
+  // Wide enough for the filter to split the image into several strips.
+  for (unsigned border : {1u, 0x83u})
+    ASSERT_TRUE((checkAgainstReference<Oru8u, 3>(Api::I32, 300, 5, 11, 2.0f, border, rng)));
 }
 
 TEST(GaussianFilter, ConstantImageStaysConstant) {
@@ -482,30 +485,35 @@ TEST(GaussianChecks, SpecKernelSizeAndDataType) {
 
 // ---- Internal paths: dedicated radii, streaming stores ------------------------------------
 
+// Every internal variant (dedicated or general passes, cached or streaming stores,
+// one strip or several, narrow strips included) against the reference.
 template <class T, int C>
 void comparePaths(unsigned seed) {
   std::mt19937 rng(seed);
   for (int k : {3, 5, 7})
-    for (unsigned border : {1u, 3u, 6u}) {
-      const int width = 83, height = 11;
-      GuardedImage<T> src(width, height, C);
-      orutest::fillRandom(src, rng);
-      const auto half = ref::halfKernel(k, 1.4f);
-      std::vector<uint8_t> buffer(size_t(oru::gauss::bufferSize(k, int64_t(width) * C)));
-      const T value[3] = {T(1), T(2), T(3)};
-      std::vector<std::vector<T>> out;
-      for (int variant = 0; variant < 4; ++variant) {
-        // Misaligned destination rows so the streaming path has a head, blocks and a tail.
-        GuardedImage<T> dst(width, height, C, 5 * int(sizeof(T)), int(sizeof(T)));
-        const oru::gauss::Plan plan{k / 2, (variant & 1) != 0, (variant & 2) != 0};
-        oru::gauss::run<T>(src.data(), src.step(), dst.data(), dst.step(), width, height, C,
-                           oru::BorderRule::decode(border), value, half.data(), buffer.data(), plan);
-        _mm_sfence();
-        EXPECT_GUARDS(dst);
-        out.push_back(roiContents(dst));
+    for (unsigned border : {1u, 3u, 6u, 0x43u, 0x81u, 0xF0u})
+      for (int width : {5, 83}) {
+        const int height = 11, m = 4;
+        GuardedImage<T> src(width + 2 * m, height + 2 * m, C);
+        orutest::fillRandom(src, rng);
+        const T* roi = &src.at(m, m);
+        const auto half = ref::halfKernel(k, 1.4f);
+        std::vector<uint8_t> buffer(size_t(oru::gauss::bufferSize(k, int64_t(width) * C)));
+        const T value[3] = {T(1), T(2), T(3)};
+        const auto expected = ref::filter<T>(roi, src.step(), width, height, C, border, value, half);
+        for (int variant = 0; variant < 12; ++variant) {
+          // Misaligned destination rows so the streaming path has a head, blocks and a tail.
+          GuardedImage<T> dst(width, height, C, 5 * int(sizeof(T)), int(sizeof(T)));
+          const int64_t strips[] = {0, 8, 40};
+          const oru::gauss::Plan plan{k / 2, (variant & 1) != 0, (variant & 2) != 0, strips[variant / 4]};
+          oru::gauss::run<T>(roi, src.step(), dst.data(), dst.step(), width, height, C,
+                             oru::BorderRule::decode(border), value, half.data(), buffer.data(), plan);
+          _mm_sfence();
+          EXPECT_GUARDS(dst);
+          ASSERT_TRUE(sameBits(roiContents(dst), expected))
+              << "k " << k << " border " << border << " width " << width << " variant " << variant;
+        }
       }
-      for (int v = 1; v < 4; ++v) EXPECT_TRUE(sameBits(out[v], out[0])) << "k " << k << " variant " << v;
-    }
 }
 
 TEST(GaussianPaths, DedicatedGeneralAndStreamingAgree) {
