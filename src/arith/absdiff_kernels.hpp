@@ -59,7 +59,10 @@ struct AbsDiffRow {
   }
 
   static void run(const uint8_t* a, const uint8_t* b, uint8_t* dst, ptrdiff_t bytes, __m256i c) {
-    ptrdiff_t x = 0;
+    // Bring the stores to a 32-byte boundary: a store across two cache lines costs twice.
+    ptrdiff_t x = ptrdiff_t((32 - (uintptr_t(dst) & 31)) & 31);
+    if (x % ptrdiff_t(sizeof(T)) != 0 || x >= bytes) x = 0;
+    if (x > 0) part(a, b, dst, size_t(x), c);
     for (; x + 64 <= bytes; x += 64) {
       const __m256i r0 = Op::apply(first(kConstFirst ? nullptr : a + x, c), load32(b + x));
       const __m256i r1 = Op::apply(first(kConstFirst ? nullptr : a + x + 32, c), load32(b + x + 32));

@@ -88,7 +88,12 @@ struct AccumRow {
   }
 
   static void run(const TS* s1, const TS* s2, const uint8_t* m, float* acc, ptrdiff_t n, __m256 alpha) {
-    ptrdiff_t x = 0;
+    // Bring the accumulator to a 32-byte boundary: an access across two cache lines
+    // costs twice.
+    const uintptr_t mis = uintptr_t(acc) & 31;
+    ptrdiff_t x = mis % 4 == 0 ? ptrdiff_t((32 - mis) & 31) / 4 : 0;
+    if (x >= n) x = 0;
+    if (x > 0) part(s1, s2, m, acc, size_t(x), alpha);
     for (; x + 16 <= n; x += 16) {
       block(s1 + x, at<kTwoSources>(s2, x), at<kMasked>(m, x), acc + x, alpha);
       block(s1 + x + 8, at<kTwoSources>(s2, x + 8), at<kMasked>(m, x + 8), acc + x + 8, alpha);
