@@ -53,19 +53,18 @@ OruStatus accumulate(const TS* src1, int src1Step, const TS* src2, const int* sr
   const Plane pa = plane(acc, accStep, roi.width);
   const Walk w = walkOf(roi.width, roi.height, p1, p2, pm, pa);
   const ptrdiff_t srcBytes = w.length * ptrdiff_t(sizeof(TS)), accBytes = w.length * 4;
+  constexpr bool kSameSize = sizeof(TS) == sizeof(float);
   const __m256 va = _mm256_set1_ps(alpha);
   for (ptrdiff_t y = 0; y < w.rows; ++y) {
+    const uint8_t* out = pa.row(y);
+    const bool conflict = rowConflict(p1.row(y), srcBytes, kSameSize, out, accBytes) ||
+                          (kTwo && rowConflict(p2.row(y), srcBytes, kSameSize, out, accBytes)) ||
+                          (kMasked && rowConflict(pm.row(y), w.length, false, out, accBytes));
     const auto* r1 = reinterpret_cast<const TS*>(p1.row(y));
     const auto* r2 = reinterpret_cast<const TS*>(p2.row(y));
-    const uint8_t* rm = pm.row(y);
-    auto* ra = reinterpret_cast<float*>(const_cast<uint8_t*>(pa.row(y)));
-    const uint8_t* out = pa.row(y);
-    const bool same = sizeof(TS) == sizeof(float);
-    const bool conflict = rowConflict(p1.row(y), srcBytes, same, out, accBytes) ||
-                          (kTwo && rowConflict(p2.row(y), srcBytes, same, out, accBytes)) ||
-                          (kMasked && rowConflict(rm, w.length, false, out, accBytes));
-    if (conflict) Row::runSequential(r1, r2, rm, ra, w.length, va);
-    else Row::run(r1, r2, rm, ra, w.length, va);
+    auto* ra = reinterpret_cast<float*>(const_cast<uint8_t*>(out));
+    if (conflict) Row::runSequential(r1, r2, pm.row(y), ra, w.length, va);
+    else Row::run(r1, r2, pm.row(y), ra, w.length, va);
   }
   return oruStatusOk;
 }
