@@ -50,9 +50,11 @@ void expectCheckOrder(const Args& good, Call&& call, const std::vector<ArgCase<A
     std::vector<std::vector<uint8_t>> before;
     for (const auto& w : watches) before.push_back(w.snapshot());
     EXPECT_EQ(call(a), c.expected);
-    if (c.expected < 0)
-      for (size_t i = 0; i < watches.size(); ++i)
+    if (c.expected < 0) {
+      for (size_t i = 0; i < watches.size(); ++i) {
         EXPECT_TRUE(watches[i].snapshot() == before[i]) << "failed call wrote output " << i;
+      }
+    }
   }
   Args a = good;
   EXPECT_EQ(call(a), goodStatus) << "the good arguments";
