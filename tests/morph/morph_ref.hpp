@@ -122,7 +122,7 @@ enum class Op { Open, Close, Tophat, Blackhat, Gradient };
 template <class T>
 T diff(T a, T b) {
   if constexpr (std::is_floating_point_v<T>) return a - b;
-  else return a > b ? T(a - b) : T(0);
+  else return T(std::clamp<int64_t>(int64_t(a) - int64_t(b), 0, std::numeric_limits<T>::max()));
 }
 
 // border: the caller's value; value: C values for the constant rule; neutral extremes given.
