@@ -70,18 +70,6 @@ const DiffEntry& entry(const std::string& name) {
   throw std::invalid_argument(name);
 }
 
-// Random elements: integers over their whole range, floats from randomFloat.
-GuardedImage<uint8_t> randomImage(int elemSize, int elems, int height, int pad, int misalign, std::mt19937& rng) {
-  GuardedImage<uint8_t> img(elems * elemSize, height, 1, pad, misalign);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < elems; ++x) {
-      uint8_t* p = img.row(y) + x * elemSize;
-      if (elemSize == 4) arithref::st<float>(p, arithref::randomFloat(rng));
-      else for (int i = 0; i < elemSize; ++i) p[i] = uint8_t(rng());
-    }
-  return img;
-}
-
 class AbsDiffEntry : public ::testing::TestWithParam<DiffEntry> {};
 
 // Packed images (walked as one long row) and padded, misaligned ones at every width up
@@ -99,8 +87,8 @@ TEST_P(AbsDiffEntry, MatchesReferenceAtAllWidthsAndLayouts) {
     for (int w = 1; w <= 70; ++w) {
       SCOPED_TRACE("width " + std::to_string(w) + (l.aPad ? ", padded" : ", packed"));
       const int n = w * e.channels, h = l.height;
-      GuardedImage<uint8_t> a = randomImage(es, n, h, l.aPad, l.aMis, rng);
-      GuardedImage<uint8_t> b = randomImage(es, n, h, l.bPad, 0, rng);
+      GuardedImage<uint8_t> a = arithref::randomImage(es, n, h, l.aPad, l.aMis, rng);
+      GuardedImage<uint8_t> b = arithref::randomImage(es, n, h, l.bPad, 0, rng);
       GuardedImage<uint8_t> d(n * es, h, 1, l.dPad, l.dMis), want(n * es, h, 1, l.dPad, l.dMis);
       const RoiSize roi{w, h};
       const int value = consts[rng() % (sizeof consts / sizeof consts[0])];

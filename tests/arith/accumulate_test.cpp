@@ -94,20 +94,6 @@ const AccEntry& entry(const std::string& name) {
   throw std::invalid_argument(name);
 }
 
-// A source image of `srcSize`-byte elements (kept as bytes) with random contents:
-// integers over their whole range, floats from randomFloat.
-GuardedImage<uint8_t> randomSource(int srcSize, int width, int height, int pad, int misalign, std::mt19937& rng) {
-  GuardedImage<uint8_t> img(width * srcSize, height, 1, pad, misalign);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      uint8_t* p = img.row(y) + x * srcSize;
-      if (srcSize == 4) arithref::st<float>(p, arithref::randomFloat(rng));
-      else if (srcSize == 2) arithref::st<uint16_t>(p, uint16_t(rng()));
-      else *p = uint8_t(rng());
-    }
-  return img;
-}
-
 // Compares two accumulators element by element; reports the first difference.
 ::testing::AssertionResult sameAccumulator(const GuardedImage<float>& got, const GuardedImage<float>& want) {
   for (int y = 0; y < got.height(); ++y)
@@ -134,8 +120,8 @@ TEST_P(AccumulatorEntry, MatchesReferenceAtAllWidthsAndLayouts) {
     for (int w = 1; w <= 70; ++w) {
       SCOPED_TRACE("width " + std::to_string(w) + (l.srcPad ? ", padded" : ", packed"));
       const int h = l.height;
-      GuardedImage<uint8_t> s1 = randomSource(ss, w, h, l.srcPad, l.srcMis, rng);
-      GuardedImage<uint8_t> s2 = randomSource(ss, w, h, l.srcPad + ss, 0, rng);
+      GuardedImage<uint8_t> s1 = arithref::randomImage(ss, w, h, l.srcPad, l.srcMis, rng);
+      GuardedImage<uint8_t> s2 = arithref::randomImage(ss, w, h, l.srcPad + ss, 0, rng);
       GuardedImage<uint8_t> mask(w, h, 1, l.maskPad, l.maskMis);
       mask.fill([&] { return rng() % 2 ? uint8_t(0) : uint8_t(1 + rng() % 255); });
       GuardedImage<float> acc(w, h, 1, l.accPad, l.accMis), want(w, h, 1, l.accPad, l.accMis);

@@ -1,10 +1,12 @@
 // Plain scalar evaluation of the arithmetic entries, written from their definitions and
 // used to check the kernels bit for bit. Elements are read and written one at a time
 // through byte addresses, top row first and left to right, so the reference also defines
-// the result when images overlap.
+// the result when images overlap. Also the random test data both are run on.
 #pragma once
 
 #include <orucv.h>
+
+#include "support/guarded_image.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -48,6 +50,21 @@ float randomFloat(Rng& rng) {
   if (rng() % 16 == 0) return special[rng() % (sizeof special / sizeof special[0])];
   const float u = float(int32_t(rng() % 2000001) - 1000000) / 1000000.0f;
   return std::ldexp(u, int(rng() % 41) - 10);
+}
+
+// An image of `elemSize`-byte elements (1: 8u, 2: 16u, 4: 32f) kept as bytes, `elems`
+// elements per row, with random contents: integers over their whole range, floats from
+// randomFloat.
+template <class Rng>
+orutest::GuardedImage<uint8_t> randomImage(int elemSize, int elems, int height, int pad, int misalign, Rng& rng) {
+  orutest::GuardedImage<uint8_t> img(elems * elemSize, height, 1, pad, misalign);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < elems; ++x) {
+      uint8_t* p = img.row(y) + x * elemSize;
+      if (elemSize == 4) st<float>(p, randomFloat(rng));
+      else for (int i = 0; i < elemSize; ++i) p[i] = uint8_t(rng());
+    }
+  return img;
 }
 
 // ---- absolute difference -------------------------------------------------------------
