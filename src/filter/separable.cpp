@@ -160,6 +160,8 @@ void run(const TS* src, ptrdiff_t srcStep, TD* dst, ptrdiff_t dstStep, int64_t W
       if constexpr (M != HMode::Fma) constCell[c] = constCell[c] * rd;
     }
 
+  // Columns outside the ROI follow the same rule as rows: on a ROI narrower than the
+  // kernel's reach the mirror keeps reflecting (period 2W - 2), as it does vertically.
   auto borderCells = [&](const TS* srow, float* out, int64_t x0, int64_t x1) {
     for (int64_t x = x0; x < x1; ++x) {
       const int64_t mx = mapBorderCol(x, W, rule);

@@ -118,26 +118,49 @@ inline void hPass(float* row, int64_t n, const __m256* rc, int kw, __m256 scale)
 
 // ---- vertical pass ------------------------------------------------------------------
 
-// Output conversion: integer destinations clamp to [-32768, 32767] (16u: [0, 65535]),
-// round to nearest even (the caller's rounding mode is set to nearest for the call) and
-// saturate; float destinations store the sum as it is.
+// Output conversion: integer destinations are rounded to nearest even (the call runs in
+// the default rounding mode) and saturated. Only the upper clamp is done in float: a
+// value too large for int32 would convert to INT32_MIN, while every value below the
+// type's range, INT32_MIN included, saturates correctly in the packs. This equals
+// "clamp to [-32768, 32767] (16u: [0, 65535]), round, saturate"; 32f stores the sum.
+template <class TD>
+inline __m256i toInt(__m256 v) {
+  return _mm256_cvtps_epi32(_mm256_min_ps(v, _mm256_set1_ps(std::is_same_v<TD, uint16_t> ? 65535.0f : 32767.0f)));
+}
+
 template <class TD>
 inline void storeOut(TD* dst, __m256 v) {
   if constexpr (std::is_same_v<TD, float>) {
     _mm256_storeu_ps(dst, v);
-  } else if constexpr (std::is_same_v<TD, uint16_t>) {
-    v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(65535.0f)), _mm256_setzero_ps());
-    const __m256i i = _mm256_cvtps_epi32(v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst),
-                     _mm_packus_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1)));
   } else {
-    v = _mm256_max_ps(_mm256_min_ps(v, _mm256_set1_ps(32767.0f)), _mm256_set1_ps(-32768.0f));
-    const __m256i i = _mm256_cvtps_epi32(v);
-    const __m128i s16 = _mm_packs_epi32(_mm256_castsi256_si128(i), _mm256_extracti128_si256(i, 1));
-    if constexpr (std::is_same_v<TD, int16_t>)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s16);
+    const __m256i i = toInt<TD>(v);
+    const __m128i lo = _mm256_castsi256_si128(i), hi = _mm256_extracti128_si256(i, 1);
+    if constexpr (std::is_same_v<TD, uint16_t>)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packus_epi32(lo, hi));
+    else if constexpr (std::is_same_v<TD, int16_t>)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_packs_epi32(lo, hi));
     else
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(s16, s16));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(_mm_packs_epi32(lo, hi), _mm_setzero_si128()));
+  }
+}
+
+// 32 outputs at once: the same conversion with whole-register packs.
+template <class TD>
+inline void storeOut4(TD* dst, const __m256* v) {
+  if constexpr (std::is_same_v<TD, float>) {
+    for (int b = 0; b < 4; ++b) _mm256_storeu_ps(dst + 8 * b, v[b]);
+  } else {
+    const __m256i a = toInt<TD>(v[0]), b = toInt<TD>(v[1]), c = toInt<TD>(v[2]), d = toInt<TD>(v[3]);
+    if constexpr (std::is_same_v<TD, uint8_t>) {
+      const __m256i p = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                          _mm256_permutevar8x32_epi32(p, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    } else {
+      const __m256i ab = std::is_same_v<TD, uint16_t> ? _mm256_packus_epi32(a, b) : _mm256_packs_epi32(a, b);
+      const __m256i cd = std::is_same_v<TD, uint16_t> ? _mm256_packus_epi32(c, d) : _mm256_packs_epi32(c, d);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permute4x64_epi64(ab, 0xD8));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 16), _mm256_permute4x64_epi64(cd, 0xD8));
+    }
   }
 }
 
@@ -182,12 +205,9 @@ inline void vPassFixed(const RingWindow& w, const float* cf, TD* dst, int64_t n)
   }
   int64_t k = 0;
   for (; k + 32 <= n; k += 32) {
-    const __m256 a = vBlock<K>(rows, cc, k), b = vBlock<K>(rows, cc, k + 8);
-    const __m256 c = vBlock<K>(rows, cc, k + 16), d = vBlock<K>(rows, cc, k + 24);
-    storeOut(dst + k, a);
-    storeOut(dst + k + 8, b);
-    storeOut(dst + k + 16, c);
-    storeOut(dst + k + 24, d);
+    const __m256 v[4] = {vBlock<K>(rows, cc, k), vBlock<K>(rows, cc, k + 8), vBlock<K>(rows, cc, k + 16),
+                         vBlock<K>(rows, cc, k + 24)};
+    storeOut4(dst + k, v);
   }
   for (; k + 8 <= n; k += 8) storeOut(dst + k, vBlock<K>(rows, cc, k));
   if (k < n) {
@@ -232,7 +252,7 @@ inline void vPassAny(const RingWindow& w, const float* cf, int kh, TD* dst, int6
       const __m256 c = _mm256_set1_ps(cf[j]);
       for (int b = 0; b < 4; ++b) acc[b] = _mm256_fmadd_ps(c, _mm256_loadu_ps(p + 8 * b), acc[b]);
     }
-    for (int b = 0; b < 4; ++b) storeOut(dst + k + 8 * b, acc[b]);
+    storeOut4(dst + k, acc);
   }
   for (; k + 8 <= n; k += 8) storeOut(dst + k, vBlockAny<false>(w, cf, kh, k, none));
   if (k < n) storeOutPartial(dst + k, vBlockAny<true>(w, cf, kh, k, tailMask(n - k)), n - k);
