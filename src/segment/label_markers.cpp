@@ -1,13 +1,16 @@
 // Marker labeling: every component of nonzero pixels gets a label in raster order of
-// its first pixel, by a plain seed fill of a reserved value that no label can take.
+// its first pixel. The in-place members seed plain fills of a reserved value that no
+// label can take; the int32 member labels runs with union-find (same labels).
 #include <orucv/segment.h>
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "core/check.hpp"
 #include "segment/scanfill.hpp"
+#include "segment/union_find.hpp"
 
 namespace oru::seg {
 namespace {
@@ -56,19 +59,108 @@ void reserveInPlace(T* img, int32_t step, RoiSize roi) {
   }
 }
 
-void reserveLabels(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_t dstStep, RoiSize roi) {
-  constexpr int32_t top = std::numeric_limits<int32_t>::max();
-  const __m256i zero = _mm256_setzero_si256(), topv = _mm256_set1_epi32(top);
-  for (int32_t y = 0; y < roi.height; ++y) {
-    const uint8_t* s = src + ptrdiff_t(y) * srcStep;
-    int32_t* d = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstStep);
-    int32_t x = 0;
-    for (; x + 8 <= roi.width; x += 8) {
-      const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + x)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + x), _mm256_andnot_si256(_mm256_cmpeq_epi32(v, zero), topv));
-    }
-    for (; x < roi.width; ++x) d[x] = s[x] ? top : 0;
+// d[0, n) = v for the short runs of a label image: whole vectors, the last one
+// overlapping, or a masked store below eight elements (never past the run).
+inline void fillRun32(int32_t* d, int32_t n, int32_t v) {
+  const __m256i vv = _mm256_set1_epi32(v);
+  if (n >= 8) {
+    for (int32_t i = 0; i + 8 < n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), vv);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + n - 8), vv);
+  } else if (n > 0) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    _mm256_maskstore_epi32(d, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane), vv);
   }
+}
+
+// A marker row as bits (bit x set: pixel x nonzero), in words with at least one clear
+// bit after the last pixel so that a run always ends inside the words.
+inline int32_t maskWords(int32_t w) { return w / 64 + 1; }
+
+inline void buildMask(const uint8_t* s, int32_t w, uint64_t* m) {
+  auto* half = reinterpret_cast<uint32_t*>(m);
+  const int32_t words = maskWords(w);
+  std::fill(m, m + words, uint64_t(0));
+  const __m256i zero = _mm256_setzero_si256();
+  int32_t x = 0;
+  for (; x + 32 <= w; x += 32)
+    half[x >> 5] = ~uint32_t(_mm256_movemask_epi8(
+        _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x)), zero)));
+  for (; x < w; ++x)
+    if (s[x]) m[x >> 6] |= uint64_t(1) << (x & 63);
+}
+
+// First set (kSet) or clear bit at index >= x, or `end` if there is none before it.
+template <bool kSet>
+inline int32_t nextBit(const uint64_t* m, int32_t x, int32_t end) {
+  if (x >= end) return end;
+  int32_t wi = x >> 6;
+  uint64_t v = (kSet ? m[wi] : ~m[wi]) & (~uint64_t(0) << (x & 63));
+  while (!v) {
+    if (((++wi) << 6) >= end) return end;
+    v = kSet ? m[wi] : ~m[wi];
+  }
+  return std::min(end, (wi << 6) + int32_t(__builtin_ctzll(v)));
+}
+
+// The int32 member labels in two passes over runs of markers: provisional labels joined
+// by union-find, then one relabeling pass. A component's smallest provisional label is
+// created by its first run in raster order, so numbering the roots in increasing order
+// gives the same labels as seeding fills in raster order.
+template <bool kEight>
+int32_t labelRuns(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_t dstStep, RoiSize roi,
+                  int32_t minLabel, int32_t maxLabel, uint8_t* buf) {
+  const int32_t w = roi.width, h = roi.height, words = maskWords(w);
+  // Buffer: two row masks, then the parents. At most ceil(w / 2) runs per row create a
+  // label, so everything fits: 16 * words + 4 * (h * ceil(w / 2) + 1) + 7 <= 6 * w * h + 32.
+  auto* masks = reinterpret_cast<uint64_t*>(alignUp(buf, 8));
+  uint64_t *cur = masks, *above = masks + words;
+  UnionFind uf(reinterpret_cast<int32_t*>(masks + 2 * words));
+  auto dstRow = [&](int32_t y) {
+    return reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstStep);
+  };
+  for (int32_t y = 0; y < h; ++y) {
+    buildMask(src + ptrdiff_t(y) * srcStep, w, cur);
+    int32_t* d = dstRow(y);
+    const int32_t* up = y > 0 ? dstRow(y - 1) : nullptr;
+    int32_t done = 0;
+    for (int32_t x0 = nextBit<true>(cur, 0, w); x0 < w; x0 = nextBit<true>(cur, done, w)) {
+      const int32_t x1 = nextBit<false>(cur, x0 + 1, w + 1);
+      fillRun32(d + done, x0 - done, 0);
+      int32_t lab = 0;
+      if (up) {
+        // One union per run of the row above that touches [a, b].
+        const int32_t a = kEight ? std::max(x0 - 1, 0) : x0, b = kEight ? std::min(x1, w - 1) : x1 - 1;
+        for (int32_t i = nextBit<true>(above, a, b + 1); i <= b; i = nextBit<true>(above, i, b + 1)) {
+          lab = lab ? uf.unite(lab, up[i]) : uf.find(up[i]);
+          i = nextBit<false>(above, i + 1, w + 1);
+        }
+      }
+      if (!lab) lab = uf.create();
+      fillRun32(d + x0, x1 - x0, lab);
+      done = x1;
+    }
+    fillRun32(d + done, w - done, 0);
+    std::swap(cur, above);
+  }
+  // Final labels in increasing root order, wrapping within minLabel..maxLabel.
+  int32_t* p = uf.parents();
+  const int64_t range = int64_t(maxLabel) - minLabel + 1;
+  int64_t k = 0;
+  for (int32_t i = 1; i <= uf.count(); ++i) {
+    const int32_t parent = p[i];
+    p[i] = parent == i ? int32_t(minLabel + k++ % range) : p[parent];  // p[parent] is final already
+  }
+  // Relabel run by run (a run holds one provisional label; the background stays 0).
+  for (int32_t y = 0; y < h; ++y) {
+    buildMask(src + ptrdiff_t(y) * srcStep, w, cur);
+    int32_t* d = dstRow(y);
+    for (int32_t x0 = nextBit<true>(cur, 0, w); x0 < w; x0 = nextBit<true>(cur, x0, w)) {
+      const int32_t x1 = nextBit<false>(cur, x0 + 1, w + 1);
+      fillRun32(d + x0, x1 - x0, p[d[x0]]);
+      x0 = x1;
+    }
+  }
+  return int32_t(k);
 }
 
 OruStatus bufferSize(RoiSize roi, int32_t* size) {
@@ -117,10 +209,10 @@ ORU_EXPORT OruStatus oruiLabelMarkers_8u32s_C1R(const Oru8u* pSrcMarker, int32_t
   ORU_CHECK(checkStepFor<Oru8u>(roiSize.width, srcStep));
   ORU_CHECK(checkStepFor<Oru32s>(roiSize.width, dstStep));
   ORU_CHECK(checkStepMultipleFor<Oru32s>(dstStep));
-  constexpr int32_t reserved = std::numeric_limits<int32_t>::max();
-  ORU_CHECK(seg::checkLabelArgs(minLabel, maxLabel, int64_t(reserved) - 1, norm));
-  seg::reserveLabels(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize);
-  *pNumber = seg::labelReserved<int32_t>(pDstLabel, dstStep, roiSize, reserved, minLabel, maxLabel, norm, pBuffer);
+  // 2147483647 stays refused as for the in-place members' reserved value.
+  ORU_CHECK(seg::checkLabelArgs(minLabel, maxLabel, int64_t(std::numeric_limits<int32_t>::max()) - 1, norm));
+  *pNumber = norm == 0 ? seg::labelRuns<true>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer)
+                       : seg::labelRuns<false>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer);
   return oruStatusOk;
 }
 
