@@ -1,13 +1,15 @@
 // Speckle marking: regions of pixels joined through 4-neighbours that differ by at most
-// maxDiff are numbered in raster order of their first pixel; a region of at most
+// maxDiff (pixels equal to speckleValue belong to none); every region of at most
 // maxSpeckleSize pixels is overwritten with speckleValue.
 #include <orucv/segment.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 #include "core/check.hpp"
 #include "segment/scanfill.hpp"
+#include "segment/union_find.hpp"
 
 namespace oru::seg {
 namespace {
@@ -21,8 +23,16 @@ inline bool near(T p, T q, T maxDiff) {
 
 constexpr int64_t speckleBufferBytes(int64_t w, int64_t h) { return 13 * w * h + 64; }
 
-// Buffer (from its first 64-byte boundary): a stack of (x, y) pairs for every pixel, the
-// int32 region map, one flag byte per region number.
+// Regions are found in two passes: runs of joined pixels get provisional labels that
+// union-find merges with the joined pixels of the row above while their sizes are
+// counted; then every pixel of a region of at most maxSpeckleSize pixels is overwritten.
+// This marks exactly the regions a raster-order region growing marks, since a region
+// is a speckle or not by its size alone. All comparisons see the values from before
+// the call: nothing is written until the regions are complete.
+//
+// Buffer (from its first 4-byte boundary): the int32 label of every pixel, then the
+// parents and the sizes, w * h + 1 int32 each (a run without a joined pixel above
+// creates a label, so there are at most w * h labels): 12 * w * h + 11 bytes.
 template <class T>
 OruStatus markSpeckles(T* img, int32_t step, RoiSize roi, T speckleValue, int32_t maxSpeckleSize, T maxDiff,
                        int32_t norm, uint8_t* buf) {
@@ -36,56 +46,59 @@ OruStatus markSpeckles(T* img, int32_t step, RoiSize roi, T speckleValue, int32_
 
   const int32_t w = roi.width, h = roi.height;
   const int64_t n = int64_t(w) * h;
-  uint8_t* base = alignUp(buf, 64);
-  auto* stack = reinterpret_cast<int32_t*>(base);
-  auto* region = reinterpret_cast<int32_t*>(base + 8 * n);
-  uint8_t* speckle = base + 12 * n;
-  std::memset(region, 0, size_t(n) * sizeof(int32_t));
-
+  auto* labels = reinterpret_cast<int32_t*>(alignUp(buf, 4));
+  UnionFind uf(labels + n);
+  int32_t* size = labels + 2 * n + 1;
+  size[0] = 0;  // label 0: speckleValue pixels, never rewritten
   auto* bytes = reinterpret_cast<uint8_t*>(img);
-  auto pixel = [&](int32_t x, int32_t y) -> T& { return reinterpret_cast<T*>(bytes + ptrdiff_t(y) * step)[x]; };
+  auto rowPtr = [&](int32_t y) { return reinterpret_cast<T*>(bytes + ptrdiff_t(y) * step); };
 
-  int32_t r = 1;
   for (int32_t y = 0; y < h; ++y) {
-    T* row = &pixel(0, y);
-    int32_t* rrow = region + int64_t(y) * w;
-    for (int32_t x = 0; x < w; ++x) {
-      if (rrow[x] != 0) {
-        if (speckle[rrow[x] - 1]) row[x] = speckleValue;
+    const T* row = rowPtr(y);
+    const T* up = y > 0 ? rowPtr(y - 1) : nullptr;
+    int32_t* lab = labels + int64_t(y) * w;
+    const int32_t* labUp = lab - w;
+    int32_t x = 0;
+    while (x < w) {
+      if (row[x] == speckleValue) {
+        lab[x++] = 0;
         continue;
       }
-      if (row[x] == speckleValue) continue;
-      // Grow region r from its first pixel; pixels before it in raster order are all
-      // numbered or equal to speckleValue, so no comparison sees an overwritten pixel.
-      rrow[x] = r;
-      int64_t top = 0;
-      int32_t count = 1;
-      stack[0] = x, stack[1] = y;
-      top = 1;
-      while (top > 0) {
-        --top;
-        const int32_t px = stack[2 * top], py = stack[2 * top + 1];
-        const T p = pixel(px, py);
-        auto visit = [&](int32_t qx, int32_t qy) {
-          int32_t& q = region[int64_t(qy) * w + qx];
-          if (q != 0) return;
-          const T v = pixel(qx, qy);
-          if (v == speckleValue || !near(p, v, maxDiff)) return;
-          q = r;
-          ++count;
-          stack[2 * top] = qx, stack[2 * top + 1] = qy;
-          ++top;
-        };
-        if (px + 1 < w) visit(px + 1, py);
-        if (px > 0) visit(px - 1, py);
-        if (py > 0) visit(px, py - 1);
-        if (py + 1 < h) visit(px, py + 1);
+      const int32_t x0 = x;
+      for (++x; x < w && !(row[x] == speckleValue) && near(row[x - 1], row[x], maxDiff); ++x) {
       }
-      const bool isSpeckle = count <= maxSpeckleSize;
-      speckle[r - 1] = isSpeckle ? 1 : 0;
-      if (isSpeckle) row[x] = speckleValue;
-      ++r;
+      int32_t r = 0;
+      if (up) {
+        int32_t last = 0;
+        for (int32_t i = x0; i < x; ++i) {
+          const int32_t u = labUp[i];
+          if (u == 0 || u == last || !near(up[i], row[i], maxDiff)) continue;
+          last = u;
+          r = r ? uf.unite(r, u) : uf.find(u);
+        }
+      }
+      if (!r) {
+        r = uf.create();
+        size[r] = 0;
+      }
+      size[r] += x - x0;
+      std::fill(lab + x0, lab + x, r);
     }
+  }
+
+  // Region sizes at the roots, then one flag per label: 1 for a speckle.
+  uf.flatten();
+  const int32_t* parent = uf.parents();
+  for (int32_t i = 1; i <= uf.count(); ++i)
+    if (parent[i] != i) size[parent[i]] += size[i];
+  for (int32_t i = 1; i <= uf.count(); ++i)
+    size[i] = parent[i] == i ? int32_t(size[i] <= maxSpeckleSize) : size[parent[i]];  // parent < i: already a flag
+
+  for (int32_t y = 0; y < h; ++y) {
+    T* row = rowPtr(y);
+    const int32_t* lab = labels + int64_t(y) * w;
+    for (int32_t x = 0; x < w; ++x)
+      if (size[lab[x]]) row[x] = speckleValue;
   }
   return oruStatusOk;
 }
