@@ -37,66 +37,60 @@ StateHeader readHeader(const MorphGrayState* s) {
 }
 
 // 8u: the exact sum p + e saturated to 0..255. Clamping e to [-255, 255] first gives the
-// same saturated sum for every p in 0..255 and keeps the arithmetic in bytes:
-// sat(p + e) = subs(adds(p, max(e, 0)), max(-e, 0)). Erosion starts from 255 and dilation
-// from 0, so the result is the saturated minimum / maximum of the exact sums.
+// same saturated sum for every p in 0..255 and keeps the arithmetic in bytes: a saturating
+// add of e (e >= 0) or subtract of -e (e < 0). Erosion starts from 255 and dilation from 0,
+// so the result is the saturated minimum / maximum of the exact sums.
 template <bool Erode>
 struct Ops8u {
   using T = uint8_t;
-  using E = int32_t;
   using V = __m256i;
   static constexpr int kLanes = 32;
-  struct Elem {
-    V pos, neg;
-    int value;
-  };
-  static Elem elem(const void* elements, int64_t k) {
-    const int32_t raw = ld(static_cast<const int32_t*>(elements) + k);
-    const int e = int(std::clamp<int32_t>(raw, -255, 255));
-    return Elem{_mm256_set1_epi8(char(std::max(e, 0))), _mm256_set1_epi8(char(std::max(-e, 0))), e};
+  static int value(const void* elements, int64_t k) {
+    return int(std::clamp<int32_t>(ld(static_cast<const int32_t*>(elements) + k), -255, 255));
   }
+  // Positions with e >= 0 form group 0 (add), the others group 1 (subtract |e|).
+  static int group(int e) { return e < 0 ? 1 : 0; }
+  static V prepare(int e) { return _mm256_set1_epi8(char(e < 0 ? -e : e)); }
   static V init() { return Erode ? _mm256_set1_epi8(char(0xFF)) : _mm256_setzero_si256(); }
   static V load(const T* p) { return Simd<T>::load(p); }
   static void store(T* p, V v) { Simd<T>::store(p, v); }
-  static V step(V acc, V p, const Elem& e) {
-    const V v = _mm256_subs_epu8(_mm256_adds_epu8(p, e.pos), e.neg);
+  template <int G>
+  static V step(V acc, V p, V e) {
+    const V v = G == 0 ? _mm256_adds_epu8(p, e) : _mm256_subs_epu8(p, e);
     return Erode ? _mm256_min_epu8(acc, v) : _mm256_max_epu8(acc, v);
   }
   static int initScalar() { return Erode ? 255 : 0; }
-  static int stepScalar(int acc, T p, const Elem& e) {
-    const int v = std::clamp(int(p) + e.value, 0, 255);
+  static int stepScalar(int acc, T p, int e) {
+    const int v = std::clamp(int(p) + e, 0, 255);
     return Erode ? std::min(acc, v) : std::max(acc, v);
   }
   static T finish(int acc) { return T(acc); }
 };
 
 // 32f: float sums; the running extremum starts from +inf (erode) / -inf (dilate) and
-// takes a new sum v as minOf(v, acc) / maxOf(v, acc), the vminps/vmaxps operand order.
+// takes each new sum v, in element order, as minOf(v, acc) / maxOf(v, acc), the
+// vminps/vmaxps operand order.
 template <bool Erode>
 struct Ops32f {
   using T = float;
   using V = __m256;
   static constexpr int kLanes = 8;
-  struct Elem {
-    V vec;
-    float value;
-  };
-  static Elem elem(const void* elements, int64_t k) {
-    const float e = ld(static_cast<const float*>(elements) + k);
-    return Elem{_mm256_set1_ps(e), e};
-  }
+  static float value(const void* elements, int64_t k) { return ld(static_cast<const float*>(elements) + k); }
+  static int group(float) { return 0; }
+  static V prepare(float e) { return _mm256_set1_ps(e); }
   static constexpr float kStart = Erode ? std::numeric_limits<float>::infinity()
                                         : -std::numeric_limits<float>::infinity();
   static V init() { return _mm256_set1_ps(kStart); }
   static V load(const T* p) { return _mm256_loadu_ps(p); }
   static void store(T* p, V v) { _mm256_storeu_ps(p, v); }
-  static V step(V acc, V p, const Elem& e) {
-    const V v = _mm256_add_ps(p, e.vec);
+  template <int G>
+  static V step(V acc, V p, V e) {
+    const V v = _mm256_add_ps(p, e);
     return Erode ? _mm256_min_ps(v, acc) : _mm256_max_ps(v, acc);
   }
   static float initScalar() { return kStart; }
-  static float stepScalar(float acc, T p, const Elem& e) {
-    const float v = p + e.value;
+  static float stepScalar(float acc, T p, float e) {
+    const float v = p + e;
     return Erode ? minOf(v, acc) : maxOf(v, acc);
   }
   static T finish(float acc) { return acc; }
@@ -108,8 +102,10 @@ void grayMorph(const typename Ops::T* src, ptrdiff_t srcStep, typename Ops::T* d
   using T = typename Ops::T;
   using V = typename Ops::V;
   constexpr int L = Ops::kLanes;
-  constexpr int U = 4;  // vectors per block: amortises the element broadcasts
+  constexpr int U = 4;        // vectors per block
+  constexpr int kChunk = 64;  // element positions whose broadcasts are held at once
   const int64_t mw = hd.maskWidth, mh = hd.maskHeight, ax = hd.anchorX, ay = hd.anchorY;
+  const int64_t positions = mw * mh;
   const void* elements = hd.elements;
   auto srcRow = [&](int64_t y) {
     y = std::clamp<int64_t>(y, 0, height - 1);
@@ -119,17 +115,22 @@ void grayMorph(const typename Ops::T* src, ptrdiff_t srcStep, typename Ops::T* d
   const int64_t xa = std::min(ax, width);
   const int64_t xb = std::max(xa, width - (mw - 1 - ax));
 
-  auto vectorBlock = [&](int64_t y, int64_t x0, T* out, auto unroll) {
+  // One chunk of element positions: broadcasts sorted by group, and for the current row
+  // the source pointer of each, shifted so that column x of the destination reads ptr + x. Chunks after the first
+  // continue from the destination's partial result.
+  alignas(32) V vec[kChunk];
+  const T* ptr[kChunk];
+  int groupEnd = 0, count = 0;
+
+  auto block = [&](int64_t x0, T* out, bool first, auto unroll) {
     constexpr int N = decltype(unroll)::value;
     V acc[N];
-    for (int u = 0; u < N; ++u) acc[u] = Ops::init();
-    for (int64_t j = 0; j < mh; ++j) {
-      const T* row = srcRow(y + j - ay) + x0 - ax;
-      for (int64_t i = 0; i < mw; ++i) {
-        const auto e = Ops::elem(elements, j * mw + i);
-        for (int u = 0; u < N; ++u) acc[u] = Ops::step(acc[u], Ops::load(row + i + u * L), e);
-      }
-    }
+    for (int u = 0; u < N; ++u) acc[u] = first ? Ops::init() : Ops::load(out + x0 + u * L);
+    int k = 0;
+    for (; k < groupEnd; ++k)
+      for (int u = 0; u < N; ++u) acc[u] = Ops::template step<0>(acc[u], Ops::load(ptr[k] + x0 + u * L), vec[k]);
+    for (; k < count; ++k)
+      for (int u = 0; u < N; ++u) acc[u] = Ops::template step<1>(acc[u], Ops::load(ptr[k] + x0 + u * L), vec[k]);
     for (int u = 0; u < N; ++u) Ops::store(out + x0 + u * L, acc[u]);
   };
   auto scalarPixel = [&](int64_t y, int64_t x, T* out) {
@@ -138,7 +139,7 @@ void grayMorph(const typename Ops::T* src, ptrdiff_t srcStep, typename Ops::T* d
       const T* row = srcRow(y + j - ay);
       for (int64_t i = 0; i < mw; ++i) {
         const int64_t sx = std::clamp<int64_t>(x + i - ax, 0, width - 1);
-        acc = Ops::stepScalar(acc, ld(row + sx), Ops::elem(elements, j * mw + i));
+        acc = Ops::stepScalar(acc, ld(row + sx), Ops::value(elements, j * mw + i));
       }
     }
     st(out + x, Ops::finish(acc));
@@ -147,15 +148,31 @@ void grayMorph(const typename Ops::T* src, ptrdiff_t srcStep, typename Ops::T* d
   for (int64_t y = 0; y < height; ++y) {
     T* out = reinterpret_cast<T*>(reinterpret_cast<char*>(dst) + y * dstStep);
     for (int64_t x = 0; x < xa; ++x) scalarPixel(y, x, out);
-    int64_t x = xa;
     if (xb - xa >= L) {
-      for (; x + U * L <= xb; x += U * L) vectorBlock(y, x, out, std::integral_constant<int, U>{});
-      for (; x + L <= xb; x += L) vectorBlock(y, x, out, std::integral_constant<int, 1>{});
-      // The last partial vector overlaps pixels already written with the same values.
-      if (x < xb) vectorBlock(y, xb - L, out, std::integral_constant<int, 1>{});
-      x = xb;
+      for (int64_t k0 = 0; k0 < positions; k0 += kChunk) {
+        count = int(std::min<int64_t>(kChunk, positions - k0));
+        int n0 = 0;
+        for (int k = 0; k < count; ++k) n0 += Ops::group(Ops::value(elements, k0 + k)) == 0;
+        groupEnd = n0;
+        for (int k = 0, i0 = 0, i1 = n0; k < count; ++k) {
+          const auto e = Ops::value(elements, k0 + k);
+          const int slot = Ops::group(e) == 0 ? i0++ : i1++;
+          const int64_t j = (k0 + k) / mw, i = (k0 + k) % mw;
+          vec[slot] = Ops::prepare(e);
+          ptr[slot] = srcRow(y + j - ay) + (i - ax);
+        }
+        const bool first = k0 == 0;
+        int64_t x = xa;
+        for (; x + U * L <= xb; x += U * L) block(x, out, first, std::integral_constant<int, U>{});
+        for (; x + L <= xb; x += L) block(x, out, first, std::integral_constant<int, 1>{});
+        // The last partial vector overlaps pixels already finished; it recomputes them
+        // from their partial result of the earlier chunks (min/max are idempotent).
+        if (x < xb) block(xb - L, out, first, std::integral_constant<int, 1>{});
+      }
+    } else {
+      for (int64_t x = xa; x < xb; ++x) scalarPixel(y, x, out);
     }
-    for (; x < width; ++x) scalarPixel(y, x, out);
+    for (int64_t x = xb; x < width; ++x) scalarPixel(y, x, out);
   }
 }
 

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <type_traits>
 
 #include "core/check.hpp"
 #include "morph/gray_simd.hpp"
@@ -85,10 +87,12 @@ struct Recon {
     for (; x < width; ++x) pixel(x);
   }
 
-  // Runs along the row in direction dir (+1 or -1) from `first`: row[x] = limit(grow(t[x],
-  // row[x - dir]), mask[x]), the first pixel taking t alone. Returns the number of pixels
-  // whose bits changed.
+  // Runs along the row in direction dir (+1 or -1): row[x] = limit(grow(t[x], row[x - dir]),
+  // mask[x]), the first pixel taking t alone. Returns the number of pixels whose bits
+  // changed.
   static int64_t scan(const T* t, const T* mask, T* row, int64_t width, int dir) {
+    if constexpr (std::is_integral_v<T>) return dir > 0 ? scanVector<true>(t, mask, row, width)
+                                                        : scanVector<false>(t, mask, row, width);
     int64_t changed = 0;
     int64_t x = dir > 0 ? 0 : width - 1;
     T v = t[x];
@@ -99,6 +103,58 @@ struct Recon {
       v = limit(grow(t[x], v), ld(mask + x));
       changed += !sameBits(v, ld(row + x));
       st(row + x, v);
+    }
+    return changed;
+  }
+
+  // Integer types. Each step of the run applies f_x(v) = limit(grow(v, t_x), m_x); two
+  // such maps compose into one of the same form, (t1, m1) then (t2, m2) giving
+  // (grow(t1, t2), limit(grow(m1, t2), m2)), so a vector of lanes is reduced by a prefix
+  // composition (log2 lanes steps) and then applied to the carry from the previous vector.
+  // Min and max of integers form a lattice, so this is exactly the pixel-by-pixel run.
+  // grow's identity is the value that never wins (0 for max), limit's the one that never
+  // limits; a run starts from grow's identity, which leaves t (t is already limited).
+  static constexpr T kTop = std::numeric_limits<T>::max();
+  template <int K, bool Up>
+  static void compose(V& a, V& b, V growId, V limitId) {
+    if constexpr (K < L) {
+      constexpr int KB = K * int(sizeof(T));
+      const V as = Up ? shiftUpBytes<KB>(a, growId) : shiftDownBytes<KB>(a, growId);
+      const V bs = Up ? shiftUpBytes<KB>(b, limitId) : shiftDownBytes<KB>(b, limitId);
+      b = limit(grow(bs, a), b);
+      a = grow(as, a);
+      compose<2 * K, Up>(a, b, growId, limitId);
+    }
+  }
+  template <bool Forward>
+  static int64_t scanVector(const T* t, const T* mask, T* row, int64_t width) {
+    const V growId = S::set1(Dilate ? T(0) : kTop), limitId = S::set1(Dilate ? kTop : T(0));
+    int64_t changed = 0;
+    V carry = growId;
+    auto block = [&](int64_t x) {
+      V a = S::load(t + x), b = S::load(mask + x);
+      compose<1, Forward>(a, b, growId, limitId);
+      const V v = limit(grow(a, carry), b);
+      changed += S::countDiff(v, S::load(row + x));
+      S::store(row + x, v);
+      carry = Forward ? S::broadcastLast(v) : S::broadcastFirst(v);
+    };
+    auto pixel = [&](int64_t x, T& c) {
+      c = limit(grow(t[x], c), ld(mask + x));
+      changed += !sameBits(c, ld(row + x));
+      st(row + x, c);
+    };
+    if (Forward) {
+      int64_t x = 0;
+      for (; x + L <= width; x += L) block(x);
+      T c = x > 0 ? S::last(carry) : (Dilate ? T(0) : kTop);
+      for (; x < width; ++x) pixel(x, c);
+    } else {
+      int64_t x = width - L;
+      for (; x >= 0; x -= L) block(x);
+      const int64_t rest = x + L;  // pixels [0, rest) left for the scalar run
+      T c = rest < width ? S::first(carry) : (Dilate ? T(0) : kTop);
+      for (int64_t i = rest - 1; i >= 0; --i) pixel(i, c);
     }
     return changed;
   }

@@ -41,6 +41,23 @@ inline bool sameBits(T a, T b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// Lane shifts of 256-bit integer vectors across the 128-bit halves, by KB bytes
+// (1..16), filling with the bytes of `fill` (all its bytes equal).
+// up:   result byte i = x[i - KB], fill for i < KB   (towards higher lanes)
+// down: result byte i = x[i + KB], fill for i >= 32 - KB
+template <int KB>
+inline __m256i shiftUpBytes(__m256i x, __m256i fill) {
+  const __m256i p = _mm256_permute2x128_si256(x, fill, 0x02);  // [fill.lo, x.lo]
+  if constexpr (KB == 16) return p;
+  else return _mm256_alignr_epi8(x, p, 16 - KB);
+}
+template <int KB>
+inline __m256i shiftDownBytes(__m256i x, __m256i fill) {
+  const __m256i p = _mm256_permute2x128_si256(x, fill, 0x21);  // [x.hi, fill.lo]
+  if constexpr (KB == 16) return p;
+  else return _mm256_alignr_epi8(p, x, KB);
+}
+
 template <class T>
 struct Simd;
 
@@ -56,6 +73,11 @@ struct Simd<uint8_t> {
   static int countDiff(V a, V b) {
     return 32 - __builtin_popcount(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b))));
   }
+  static V set1(uint8_t v) { return _mm256_set1_epi8(char(v)); }
+  static V broadcastFirst(V v) { return _mm256_broadcastb_epi8(_mm256_castsi256_si128(v)); }
+  static V broadcastLast(V v) { return _mm256_broadcastb_epi8(_mm_srli_si128(_mm256_extracti128_si256(v, 1), 15)); }
+  static uint8_t first(V v) { return uint8_t(_mm_extract_epi8(_mm256_castsi256_si128(v), 0)); }
+  static uint8_t last(V v) { return uint8_t(_mm_extract_epi8(_mm256_extracti128_si256(v, 1), 15)); }
 };
 
 template <>
@@ -69,6 +91,11 @@ struct Simd<uint16_t> {
   static int countDiff(V a, V b) {
     return 16 - __builtin_popcount(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(a, b)))) / 2;
   }
+  static V set1(uint16_t v) { return _mm256_set1_epi16(short(v)); }
+  static V broadcastFirst(V v) { return _mm256_broadcastw_epi16(_mm256_castsi256_si128(v)); }
+  static V broadcastLast(V v) { return _mm256_broadcastw_epi16(_mm_srli_si128(_mm256_extracti128_si256(v, 1), 14)); }
+  static uint16_t first(V v) { return uint16_t(_mm_extract_epi16(_mm256_castsi256_si128(v), 0)); }
+  static uint16_t last(V v) { return uint16_t(_mm_extract_epi16(_mm256_extracti128_si256(v, 1), 7)); }
 };
 
 template <>

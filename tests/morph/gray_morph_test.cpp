@@ -58,7 +58,8 @@ template <class T>
 void compareWithReference(std::mt19937& rng) {
   using E = typename GrayApi<T>::E;
   struct Shape { int mw, mh; };
-  const Shape shapes[] = {{1, 1}, {3, 3}, {5, 1}, {1, 4}, {4, 3}, {2, 2}, {7, 5}, {11, 2}};
+  // 13x6 and 70x1 hold more positions than the kernel broadcasts at once.
+  const Shape shapes[] = {{1, 1}, {3, 3}, {5, 1}, {1, 4}, {4, 3}, {2, 2}, {7, 5}, {11, 2}, {13, 6}, {70, 1}};
   const int widths[] = {1, 2, 3, 7, 31, 32, 33, 40, 64, 70, 135, 161};
   const int elemBytes = int(sizeof(T));
   for (const Shape s : shapes)
