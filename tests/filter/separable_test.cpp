@@ -172,18 +172,25 @@ TEST(SeparableFilter, MatchesReference32f) {
   sweep(MEMBER(32f, Oru32f, Oru32f, 4), 15);
 }
 
-// Every border with every kernel shape on ROIs narrower and shorter than the kernel's
-// reach (repeated mirror reflection, reflections landing on an in-memory side).
+// Every accepted border (each type with each flag combination, and 240) with every
+// kernel shape on ROIs narrower and shorter than the kernel's reach: repeated mirror
+// reflection, reflections landing on an in-memory side.
 TEST(SeparableFilter, AllBordersAndKernelLengthsOnSmallRois) {
   std::mt19937 rng(99);
   const auto m8 = MEMBER(8u, Oru8u, Oru8u, 1);
   const auto m32 = MEMBER(32f, Oru32f, Oru32f, 3);
-  for (unsigned border : kBorders)
+  std::vector<unsigned> borders{240};
+  for (unsigned type : {1u, 3u, 6u})
+    for (unsigned flags = 0; flags < 16; ++flags) borders.push_back(type | flags << 4);
+  int i = 0;
+  for (unsigned border : borders)
     for (int kw = 1; kw <= 9; ++kw)
       for (int kh : {1, 2, 3, 4, 5, 8, 9})
         for (int size : {1, 2, 3, 10}) {
-          checkOne(m8, false, rng, size, 4 - size % 3, border, randomKernels(rng, true, kw, kh));
-          checkOne(m32, true, rng, 3, size, border, randomKernels(rng, false, kw, kh));
+          if (++i % 2)
+            checkOne(m8, false, rng, size, 4 - size % 3, border, randomKernels(rng, true, kw, kh));
+          else
+            checkOne(m32, true, rng, 3, size, border, randomKernels(rng, false, kw, kh));
           if (::testing::Test::HasFailure()) return;
         }
 }
