@@ -111,34 +111,28 @@ inline __m256i laneMask(int64_t count) {  // lanes [0, count) set, count in 0..8
 
 // ---- Source row to float --------------------------------------------------------------
 
-// dst[i] = float(src[i]) for i < n (exact for every supported type).
+// dst[i] = float(src[i]) for i < n (exact for every supported type). Each 64 source
+// bytes converted also prefetch the line `ahead` bytes further on (the same columns of
+// a later row; 0 touches the current line again).
 template <class T>
-inline void toFloat(const T* src, float* dst, int64_t n) {
+inline void toFloat(const T* src, float* dst, int64_t n, ptrdiff_t ahead) {
+  constexpr int64_t kStep = 64 / int64_t(sizeof(T));  // elements per cache line
+  auto convert8 = [](const T* s) {
+    if constexpr (std::is_same_v<T, Oru8u>)
+      return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s))));
+    else if constexpr (std::is_same_v<T, Oru16u>)
+      return _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+    else if constexpr (std::is_same_v<T, Oru16s>)
+      return _mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+    else
+      return _mm256_loadu_ps(s);
+  };
   int64_t i = 0;
-  if constexpr (std::is_same_v<T, Oru8u>) {
-    for (; i + 16 <= n; i += 16) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      _mm256_storeu_ps(dst + i, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(b)));
-      _mm256_storeu_ps(dst + i + 8, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(b, 8))));
-    }
-  } else if constexpr (std::is_same_v<T, Oru16u> || std::is_same_v<T, Oru16s>) {
-    for (; i + 16 <= n; i += 16) {
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-      __m256i lo, hi;
-      if constexpr (std::is_same_v<T, Oru16u>) {
-        lo = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(b));
-        hi = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(b, 1));
-      } else {
-        lo = _mm256_cvtepi16_epi32(_mm256_castsi256_si128(b));
-        hi = _mm256_cvtepi16_epi32(_mm256_extracti128_si256(b, 1));
-      }
-      _mm256_storeu_ps(dst + i, _mm256_cvtepi32_ps(lo));
-      _mm256_storeu_ps(dst + i + 8, _mm256_cvtepi32_ps(hi));
-    }
-  } else {
-    std::memcpy(dst, src, size_t(n) * sizeof(float));
-    return;
+  for (; i + kStep <= n; i += kStep) {
+    _mm_prefetch(reinterpret_cast<const char*>(src + i) + ahead, _MM_HINT_T0);
+    for (int64_t j = 0; j < kStep; j += 8) _mm256_storeu_ps(dst + i + j, convert8(src + i + j));
   }
+  for (; i + 8 <= n; i += 8) _mm256_storeu_ps(dst + i, convert8(src + i));
   for (; i < n; ++i) dst[i] = float(src[i]);
 }
 
@@ -148,9 +142,9 @@ inline void toFloat(const T* src, float* dst, int64_t n) {
 // the border rule.
 template <class T>
 inline void borderedRow(const T* row, int64_t width, int64_t x0, int64_t ws, int ch, int r, const BorderRule& rule,
-                        const T* value, float* out) {
+                        const T* value, float* out, ptrdiff_t ahead) {
   const int64_t lo = std::max<int64_t>(x0 - r, 0), hi = std::min<int64_t>(x0 + ws + r, width);
-  toFloat(row + lo * ch, out + (lo - x0 + r) * ch, (hi - lo) * ch);
+  toFloat(row + lo * ch, out + (lo - x0 + r) * ch, (hi - lo) * ch, ahead);
   auto outside = [&](int64_t x) {
     float* o = out + (x - x0 + r) * ch;
     const int64_t mx = mapBorderCol(x, width, rule);
@@ -283,8 +277,19 @@ inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c
           acc, centre + e, [&](int i) { return rows[RC - i] + e; }, [&](int i) { return rows[RC + i] + e; }, c, r,
           ld);
     } else {
+      // Rows i taps away from the centre slot, wrapping around the ring's ends.
+      const int64_t span = int64_t(ring.k) * ring.stride;
+      const int64_t off = centre - ring.base;
       foldBlock<0>(
-          acc, centre + e, [&](int i) { return ring.slot(y - i, r) + e; }, [&](int i) { return ring.slot(y + i, r) + e; },
+          acc, centre + e,
+          [&](int i) {
+            const int64_t o = off - i * ring.stride;
+            return ring.base + (o < 0 ? o + span : o) + e;
+          },
+          [&](int i) {
+            const int64_t o = off + i * ring.stride;
+            return ring.base + (o >= span ? o - span : o) + e;
+          },
           c, r, ld);
     }
   };
@@ -320,6 +325,8 @@ inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c
 }
 
 // ---- One image ---------------------------------------------------------------------------
+
+constexpr int64_t kPrefetchRows = 2;
 
 struct Plan {
   int radius;      // kernel size / 2
@@ -361,7 +368,10 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
         for (int64_t e = 0; e < filled; ++e) slot[e] = e < n ? float(value[e % ch]) : 0.0f;
         return;
       }
-      borderedRow(row, width, x0, ws, ch, r, rule, value, bordered);
+      // Source rows come from memory once per strip: fetch the same columns a few
+      // rows ahead while converting this one.
+      const ptrdiff_t ahead = (j >= 0 && j + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
+      borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, ahead);
       hpass<RC>(bordered, slot, n, ch, weights, r);
     };
     for (int64_t j = -r; j < r; ++j) produce(j);
