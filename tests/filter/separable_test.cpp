@@ -83,13 +83,14 @@ struct Spec {
   }
 };
 
-// A work buffer of exactly the queried size (an over-run is caught by the sanitizers).
-std::vector<uint8_t> buffer(int w, const Kernels& k, DataType dt, int C) {
+// A work buffer of exactly the queried size, starting `misalign` bytes into its block
+// and ending at the block's end (an over-run is caught by the sanitizers).
+std::vector<uint8_t> buffer(int w, const Kernels& k, DataType dt, int C, int misalign = 0) {
   int32_t size = 0;
   EXPECT_EQ(oruiFilterSeparableGetBufferSize(RoiSize{w, 1}, RoiSize{k.kw(), k.kh()}, dt,
                                              k.integer ? oruType16s : oruType32f, C, &size),
             0);
-  return std::vector<uint8_t>(size_t(size));
+  return std::vector<uint8_t>(size_t(size) + misalign);
 }
 
 template <class TD>
@@ -124,9 +125,9 @@ void checkOne(const Member<TS, TD, C>& m, bool L, std::mt19937& rng, int W, int 
   for (auto& v : bval) v = gen();
   const DataType dt = dataTypeOf<TS>();
   Spec spec(k, dt, C, misalign % 8);
-  std::vector<uint8_t> buf = buffer(W, k, dt, C);
+  std::vector<uint8_t> buf = buffer(W, k, dt, C, misalign % 13);
   const TS* roi = &src.at(margin, margin);
-  ASSERT_EQ(m(L, roi, src.step(), dst.data(), dst.step(), W, H, border, bval, spec.ptr, buf.data()), 0);
+  ASSERT_EQ(m(L, roi, src.step(), dst.data(), dst.step(), W, H, border, bval, spec.ptr, buf.data() + misalign % 13), 0);
   expectSame(sepref::filter<TS, TD>(roi, src.step(), W, H, C, border, bval, k), dst, C);
   EXPECT_GUARDS(dst);
 }
