@@ -133,9 +133,17 @@ struct Recon {
     V carry = growId;
     auto block = [&](int64_t x) {
       V a = S::load(t + x), b = S::load(mask + x);
+      // Settled stretches (most of the image after the first passes): the old values
+      // already satisfy the recurrence lane by lane, so they are its solution.
+      const V old = S::load(row + x);
+      const V before = Forward ? shiftUpBytes<int(sizeof(T))>(old, carry) : shiftDownBytes<int(sizeof(T))>(old, carry);
+      if (S::countDiff(limit(grow(a, before), b), old) == 0) {
+        carry = Forward ? S::broadcastLast(old) : S::broadcastFirst(old);
+        return;
+      }
       compose<1, Forward>(a, b, growId, limitId);
       const V v = limit(grow(a, carry), b);
-      changed += S::countDiff(v, S::load(row + x));
+      changed += S::countDiff(v, old);
       S::store(row + x, v);
       carry = Forward ? S::broadcastLast(v) : S::broadcastFirst(v);
     };

@@ -42,7 +42,7 @@ inline bool sameBits(T a, T b) {
 }
 
 // Lane shifts of 256-bit integer vectors across the 128-bit halves, by KB bytes
-// (1..16), filling with the bytes of `fill` (all its bytes equal).
+// (1..16, a multiple of the element size), filling with `fill`, a broadcast element.
 // up:   result byte i = x[i - KB], fill for i < KB   (towards higher lanes)
 // down: result byte i = x[i + KB], fill for i >= 32 - KB
 template <int KB>
