@@ -33,27 +33,73 @@ __m256i load8(const Oru8u* p) {
   return Sq ? _mm256_mullo_epi32(x, x) : x;
 }
 
-// Inclusive prefix sum of eight 32-bit lanes.
-inline __m256i prefix8(__m256i x) {
-  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 4));
-  x = _mm256_add_epi32(x, _mm256_slli_si256(x, 8));
-  const __m256i c = _mm256_shuffle_epi32(x, 0xFF);
-  return _mm256_add_epi32(x, _mm256_permute2x128_si256(c, c, 0x08));
+// Prefix sums of eight 32-bit lanes, built from shifts within 64-bit lanes and in-lane
+// shuffles. prefix8 returns the inclusive prefix and the lanes' total (broadcast); the
+// caller adds its running sum, so the loop-carried chain is a single add per 8 pixels.
+inline __m256i prefix8(__m256i x, __m256i& total) {
+  const __m256i z = _mm256_setzero_si256();
+  x = _mm256_add_epi32(x, _mm256_slli_epi64(x, 32));                                  // a, a+b, c, c+d
+  x = _mm256_add_epi32(x, _mm256_blend_epi32(z, _mm256_shuffle_epi32(x, 0x50), 0xCC));  // in-lane prefix of 4
+  const __m256i lo = _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(3));
+  const __m256i hi = _mm256_permutevar8x32_epi32(x, _mm256_set1_epi32(7));
+  total = _mm256_add_epi32(lo, hi);
+  return _mm256_add_epi32(x, _mm256_blend_epi32(z, lo, 0xF0));
+}
+
+// Inclusive prefix of eight bytes as 32-bit lanes without the carry into the upper four:
+// each group of four bytes is broadcast to four lanes and multiplied by triangular
+// 0/1 weights (maddubs + madd), so lane k holds the sum of bytes 4*(k/4) .. k.
+inline __m256i groupPrefix8(const Oru8u* p) {
+  const __m256i b = _mm256_broadcastq_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  const __m256i spread = _mm256_setr_epi8(0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3,  //
+                                          4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7, 4, 5, 6, 7);
+  const __m256i tri = _mm256_setr_epi8(1, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1,  //
+                                       1, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0, 1, 1, 1, 1);
+  const __m256i w = _mm256_maddubs_epi16(_mm256_shuffle_epi8(b, spread), tri);
+  return _mm256_madd_epi16(w, _mm256_set1_epi16(1));
+}
+// Full prefix of eight bytes and their total (broadcast).
+inline __m256i prefixBytes8(const Oru8u* p, __m256i& total) {
+  const __m256i d = groupPrefix8(p);
+  const __m256i lo = _mm256_permutevar8x32_epi32(d, _mm256_set1_epi32(3));
+  const __m256i hi = _mm256_permutevar8x32_epi32(d, _mm256_set1_epi32(7));
+  total = _mm256_add_epi32(lo, hi);
+  return _mm256_add_epi32(d, _mm256_blend_epi32(_mm256_setzero_si256(), lo, 0xF0));
 }
 
 // One integral row of an 8-bit source row: out[x + 1] = above[x + 1] + s(x), s the running
 // sum of src (or src^2). 32-bit integer outputs wrap (unsigned arithmetic).
+// Pixels to handle one by one so that the vector stores to out start 32-byte aligned
+// (split stores across cache lines cost more than the scalar head).
+template <class T>
+int alignHead(const T* out, int w) {
+  const uintptr_t a = reinterpret_cast<uintptr_t>(out);
+  if (a % sizeof(T) != 0) return 0;
+  const int k = int((32 - a % 32) % 32 / sizeof(T));
+  return k < w ? k : w;
+}
+
 template <bool Sq>
 void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, int w) {
   int i = 0;
-  __m256i run = _mm256_setzero_si256();
-  for (; i + 8 <= w; i += 8) {
-    const __m256i p = _mm256_add_epi32(prefix8(load8<Sq>(src + i)), run);
-    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 1 + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + i), _mm256_add_epi32(a, p));
-    run = _mm256_permutevar8x32_epi32(p, _mm256_set1_epi32(7));
+  uint32_t s = 0;
+  for (const int head = alignHead(out + 1, w); i < head; ++i) {
+    s += Sq ? uint32_t(src[i]) * src[i] : src[i];
+    out[1 + i] = above[1 + i] + s;
   }
-  uint32_t s = uint32_t(_mm256_cvtsi256_si32(run));
+  __m256i run = _mm256_set1_epi32(int(s)), t0, t1;
+  for (; i + 16 <= w; i += 16) {
+    const __m256i q0 = Sq ? prefix8(load8<true>(src + i), t0) : prefixBytes8(src + i, t0);
+    const __m256i q1 = Sq ? prefix8(load8<true>(src + i + 8), t1) : prefixBytes8(src + i + 8, t1);
+    const __m256i p0 = _mm256_add_epi32(q0, run);
+    const __m256i p1 = _mm256_add_epi32(q1, _mm256_add_epi32(run, t0));
+    run = _mm256_add_epi32(run, _mm256_add_epi32(t0, t1));
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 1 + i));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 9 + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + i), _mm256_add_epi32(a0, p0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 9 + i), _mm256_add_epi32(a1, p1));
+  }
+  s = uint32_t(_mm256_cvtsi256_si32(run));
   for (; i < w; ++i) {
     s += Sq ? uint32_t(src[i]) * src[i] : src[i];
     out[1 + i] = above[1 + i] + s;
@@ -66,12 +112,12 @@ void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, int w) {
 void rowFloat8u(const Oru8u* src, const float* above, float* out, int w) {
   int i = 0;
   if (int64_t(w) * 255 < (int64_t(1) << 24)) {
-    __m256i run = _mm256_setzero_si256();
+    __m256i run = _mm256_setzero_si256(), total;
     for (; i + 8 <= w; i += 8) {
-      const __m256i p = _mm256_add_epi32(prefix8(load8<false>(src + i)), run);
+      const __m256i p = _mm256_add_epi32(prefixBytes8(src + i, total), run);
+      run = _mm256_add_epi32(run, total);
       const __m256 a = _mm256_loadu_ps(above + 1 + i);
       _mm256_storeu_ps(out + 1 + i, _mm256_add_ps(a, _mm256_cvtepi32_ps(p)));
-      run = _mm256_permutevar8x32_epi32(p, _mm256_set1_epi32(7));
     }
     float s = float(_mm256_cvtsi256_si32(run));
     for (; i < w; ++i) {
@@ -87,22 +133,31 @@ void rowFloat8u(const Oru8u* src, const float* above, float* out, int w) {
   }
 }
 
-// Double squared outputs: the running sum of squares is an exact integer in double.
+// Double squared outputs: the running sum of squares is an exact integer, held in 32 bits
+// while it cannot exceed 2^31 (rows up to 33025 pixels), else in 64 bits.
 void rowSqr64f(const Oru8u* src, const double* above, double* out, int w) {
   int i = 0;
-  __m256d base = _mm256_setzero_pd();
-  for (; i + 8 <= w; i += 8) {
-    const __m256i p = prefix8(load8<true>(src + i));
-    const __m256d lo = _mm256_add_pd(base, _mm256_cvtepi32_pd(_mm256_castsi256_si128(p)));
-    const __m256d hi = _mm256_add_pd(base, _mm256_cvtepi32_pd(_mm256_extracti128_si256(p, 1)));
-    _mm256_storeu_pd(out + 1 + i, _mm256_add_pd(_mm256_loadu_pd(above + 1 + i), lo));
-    _mm256_storeu_pd(out + 5 + i, _mm256_add_pd(_mm256_loadu_pd(above + 5 + i), hi));
-    base = _mm256_permute4x64_pd(hi, 0xFF);
+  if (int64_t(w) * 65025 <= INT32_MAX) {
+    __m256i run = _mm256_setzero_si256(), total;
+    for (; i + 8 <= w; i += 8) {
+      const __m256i p = _mm256_add_epi32(prefix8(load8<true>(src + i), total), run);
+      run = _mm256_add_epi32(run, total);
+      const __m256d lo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(p));
+      const __m256d hi = _mm256_cvtepi32_pd(_mm256_extracti128_si256(p, 1));
+      _mm256_storeu_pd(out + 1 + i, _mm256_add_pd(_mm256_loadu_pd(above + 1 + i), lo));
+      _mm256_storeu_pd(out + 5 + i, _mm256_add_pd(_mm256_loadu_pd(above + 5 + i), hi));
+    }
+    int64_t s = _mm256_cvtsi256_si32(run);
+    for (; i < w; ++i) {
+      s += int64_t(src[i]) * src[i];
+      out[1 + i] = above[1 + i] + double(s);
+    }
+    return;
   }
-  double s = _mm256_cvtsd_f64(base);
+  int64_t s = 0;
   for (; i < w; ++i) {
-    s += double(uint32_t(src[i]) * src[i]);
-    out[1 + i] = above[1 + i] + s;
+    s += int64_t(src[i]) * src[i];
+    out[1 + i] = above[1 + i] + double(s);
   }
 }
 
