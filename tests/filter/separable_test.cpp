@@ -10,7 +10,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/fpguard.hpp"
 #include "filter/separable_ref.hpp"
 #include "support/check_order.hpp"
 #include "support/guarded_image.hpp"
@@ -54,11 +53,15 @@ Kernels randomKernels(std::mt19937& rng, bool integer, int kw, int kh) {
   Kernels k;
   k.integer = integer;
   if (integer) {
-    std::uniform_int_distribution<int> tap(-6, 9);
+    // Mostly small taps; every fourth kernel spans the 16-bit range, so products and
+    // sums leave float's exact integers and the order of rounding shows.
+    const bool wide = rng() % 4 == 0;
+    std::uniform_int_distribution<int> tap(wide ? -32768 : -6, wide ? 32767 : 9);
     for (int i = 0; i < kw; ++i) k.rowI.push_back(int16_t(tap(rng)));
     for (int j = 0; j < kh; ++j) k.colI.push_back(int16_t(tap(rng)));
     const int divisors[] = {1, 2, 3, 7, 16, 45, -5, 1000};
-    k.divisor = divisors[rng() % 8];
+    const int wideDivisors[] = {30000, -20000, 4096, 77777};
+    k.divisor = wide ? wideDivisors[rng() % 4] : divisors[rng() % 8];
   } else {
     std::uniform_real_distribution<float> tap(-1.0f, 1.0f);
     for (int i = 0; i < kw; ++i) k.rowF.push_back(tap(rng));
