@@ -116,8 +116,8 @@ void grayMorph(const typename Ops::T* src, ptrdiff_t srcStep, typename Ops::T* d
   const int64_t xb = std::max(xa, width - (mw - 1 - ax));
 
   // One chunk of element positions: broadcasts sorted by group, and for the current row
-  // the source pointer of each, shifted so that column x of the destination reads ptr + x. Chunks after the first
-  // continue from the destination's partial result.
+  // the source pointer of each, offset so that destination column x reads ptr[k] + x.
+  // Chunks after the first continue from the destination's partial result.
   alignas(32) V vec[kChunk];
   const T* ptr[kChunk];
   int groupEnd = 0, count = 0;

@@ -90,79 +90,86 @@ struct Recon {
   // Runs along the row in direction dir (+1 or -1): row[x] = limit(grow(t[x], row[x - dir]),
   // mask[x]), the first pixel taking t alone. Returns the number of pixels whose bits
   // changed.
-  static int64_t scan(const T* t, const T* mask, T* row, int64_t width, int dir) {
-    if constexpr (std::is_integral_v<T>) return dir > 0 ? scanVector<true>(t, mask, row, width)
-                                                        : scanVector<false>(t, mask, row, width);
-    int64_t changed = 0;
-    int64_t x = dir > 0 ? 0 : width - 1;
-    T v = t[x];
-    changed += !sameBits(v, ld(row + x));
-    st(row + x, v);
-    for (int64_t n = 1; n < width; ++n) {
-      x += dir;
-      v = limit(grow(t[x], v), ld(mask + x));
-      changed += !sameBits(v, ld(row + x));
-      st(row + x, v);
-    }
-    return changed;
-  }
+  //
+  // A run starts from grow's identity (the value that never wins: 0 or -inf for max),
+  // which leaves the first t as it is (t is already limited). Vector by vector:
+  // - settled stretches (most of the image after the first passes): when the old values
+  //   satisfy the recurrence lane by lane, with the same operations, they are its solution;
+  // - integers: each step applies f_x(v) = limit(grow(v, t_x), m_x), and two such maps
+  //   compose into one of the same form, (t1, m1) then (t2, m2) giving
+  //   (grow(t1, t2), limit(grow(m1, t2), m2)); a vector is reduced by a prefix composition
+  //   over its lanes and applied to the carry. Integer min and max form a lattice, so this
+  //   is exactly the pixel-by-pixel run;
+  // - floats (where NaN breaks those identities) run pixel by pixel.
+  static constexpr T kTop = std::numeric_limits<T>::has_infinity ? std::numeric_limits<T>::infinity()
+                                                                  : std::numeric_limits<T>::max();
+  static constexpr T kBottom = std::numeric_limits<T>::has_infinity ? -std::numeric_limits<T>::infinity() : T(0);
+  static constexpr T kGrowId = Dilate ? kBottom : kTop;
+  static constexpr T kLimitId = Dilate ? kTop : kBottom;
 
-  // Integer types. Each step of the run applies f_x(v) = limit(grow(v, t_x), m_x); two
-  // such maps compose into one of the same form, (t1, m1) then (t2, m2) giving
-  // (grow(t1, t2), limit(grow(m1, t2), m2)), so a vector of lanes is reduced by a prefix
-  // composition (log2 lanes steps) and then applied to the carry from the previous vector.
-  // Min and max of integers form a lattice, so this is exactly the pixel-by-pixel run.
-  // grow's identity is the value that never wins (0 for max), limit's the one that never
-  // limits; a run starts from grow's identity, which leaves t (t is already limited).
-  static constexpr T kTop = std::numeric_limits<T>::max();
   template <int K, bool Up>
   static void compose(V& a, V& b, V growId, V limitId) {
     if constexpr (K < L) {
       constexpr int KB = K * int(sizeof(T));
-      const V as = Up ? shiftUpBytes<KB>(a, growId) : shiftDownBytes<KB>(a, growId);
-      const V bs = Up ? shiftUpBytes<KB>(b, limitId) : shiftDownBytes<KB>(b, limitId);
+      const V as = S::fromBits(Up ? shiftUpBytes<KB>(S::bits(a), S::bits(growId))
+                                  : shiftDownBytes<KB>(S::bits(a), S::bits(growId)));
+      const V bs = S::fromBits(Up ? shiftUpBytes<KB>(S::bits(b), S::bits(limitId))
+                                  : shiftDownBytes<KB>(S::bits(b), S::bits(limitId)));
       b = limit(grow(bs, a), b);
       a = grow(as, a);
       compose<2 * K, Up>(a, b, growId, limitId);
     }
   }
+
+  static int64_t scan(const T* t, const T* mask, T* row, int64_t width, int dir) {
+    return dir > 0 ? scanDir<true>(t, mask, row, width) : scanDir<false>(t, mask, row, width);
+  }
+
   template <bool Forward>
-  static int64_t scanVector(const T* t, const T* mask, T* row, int64_t width) {
-    const V growId = S::set1(Dilate ? T(0) : kTop), limitId = S::set1(Dilate ? kTop : T(0));
+  static int64_t scanDir(const T* t, const T* mask, T* row, int64_t width) {
+    constexpr int EB = int(sizeof(T));
+    const V growId = S::set1(kGrowId), limitId = S::set1(kLimitId);
     int64_t changed = 0;
-    V carry = growId;
-    auto block = [&](int64_t x) {
-      V a = S::load(t + x), b = S::load(mask + x);
-      // Settled stretches (most of the image after the first passes): the old values
-      // already satisfy the recurrence lane by lane, so they are its solution.
-      const V old = S::load(row + x);
-      const V before = Forward ? shiftUpBytes<int(sizeof(T))>(old, carry) : shiftDownBytes<int(sizeof(T))>(old, carry);
-      if (S::countDiff(limit(grow(a, before), b), old) == 0) {
-        carry = Forward ? S::broadcastLast(old) : S::broadcastFirst(old);
-        return;
-      }
-      compose<1, Forward>(a, b, growId, limitId);
-      const V v = limit(grow(a, carry), b);
-      changed += S::countDiff(v, old);
-      S::store(row + x, v);
-      carry = Forward ? S::broadcastLast(v) : S::broadcastFirst(v);
-    };
+    V carry = growId;  // always a broadcast value
     auto pixel = [&](int64_t x, T& c) {
       c = limit(grow(t[x], c), ld(mask + x));
       changed += !sameBits(c, ld(row + x));
       st(row + x, c);
     };
+    auto block = [&](int64_t x) {
+      V a = S::load(t + x), b = S::load(mask + x);
+      const V old = S::load(row + x);
+      const V before = S::fromBits(Forward ? shiftUpBytes<EB>(S::bits(old), S::bits(carry))
+                                           : shiftDownBytes<EB>(S::bits(old), S::bits(carry)));
+      if (S::countDiff(limit(grow(a, before), b), old) == 0) {
+        carry = Forward ? S::broadcastLast(old) : S::broadcastFirst(old);
+        return;
+      }
+      if constexpr (std::is_integral_v<T>) {
+        compose<1, Forward>(a, b, growId, limitId);
+        const V v = limit(grow(a, carry), b);
+        changed += S::countDiff(v, old);
+        S::store(row + x, v);
+        carry = Forward ? S::broadcastLast(v) : S::broadcastFirst(v);
+      } else {
+        T c = S::first(carry);
+        if (Forward)
+          for (int i = 0; i < L; ++i) pixel(x + i, c);
+        else
+          for (int i = L - 1; i >= 0; --i) pixel(x + i, c);
+        carry = S::set1(c);
+      }
+    };
     if (Forward) {
       int64_t x = 0;
       for (; x + L <= width; x += L) block(x);
-      T c = x > 0 ? S::last(carry) : (Dilate ? T(0) : kTop);
+      T c = S::first(carry);
       for (; x < width; ++x) pixel(x, c);
     } else {
       int64_t x = width - L;
       for (; x >= 0; x -= L) block(x);
-      const int64_t rest = x + L;  // pixels [0, rest) left for the scalar run
-      T c = rest < width ? S::first(carry) : (Dilate ? T(0) : kTop);
-      for (int64_t i = rest - 1; i >= 0; --i) pixel(i, c);
+      T c = S::first(carry);
+      for (int64_t i = x + L - 1; i >= 0; --i) pixel(i, c);
     }
     return changed;
   }

@@ -77,7 +77,8 @@ struct Simd<uint8_t> {
   static V broadcastFirst(V v) { return _mm256_broadcastb_epi8(_mm256_castsi256_si128(v)); }
   static V broadcastLast(V v) { return _mm256_broadcastb_epi8(_mm_srli_si128(_mm256_extracti128_si256(v, 1), 15)); }
   static uint8_t first(V v) { return uint8_t(_mm_extract_epi8(_mm256_castsi256_si128(v), 0)); }
-  static uint8_t last(V v) { return uint8_t(_mm_extract_epi8(_mm256_extracti128_si256(v, 1), 15)); }
+  static __m256i bits(V v) { return v; }
+  static V fromBits(__m256i v) { return v; }
 };
 
 template <>
@@ -95,7 +96,8 @@ struct Simd<uint16_t> {
   static V broadcastFirst(V v) { return _mm256_broadcastw_epi16(_mm256_castsi256_si128(v)); }
   static V broadcastLast(V v) { return _mm256_broadcastw_epi16(_mm_srli_si128(_mm256_extracti128_si256(v, 1), 14)); }
   static uint16_t first(V v) { return uint16_t(_mm_extract_epi16(_mm256_castsi256_si128(v), 0)); }
-  static uint16_t last(V v) { return uint16_t(_mm_extract_epi16(_mm256_extracti128_si256(v, 1), 7)); }
+  static __m256i bits(V v) { return v; }
+  static V fromBits(__m256i v) { return v; }
 };
 
 template <>
@@ -110,6 +112,12 @@ struct Simd<float> {
     const __m256i eq = _mm256_cmpeq_epi32(_mm256_castps_si256(a), _mm256_castps_si256(b));
     return 8 - __builtin_popcount(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(eq))));
   }
+  static V set1(float v) { return _mm256_set1_ps(v); }
+  static V broadcastFirst(V v) { return _mm256_broadcastss_ps(_mm256_castps256_ps128(v)); }
+  static V broadcastLast(V v) { return _mm256_permutevar8x32_ps(v, _mm256_set1_epi32(7)); }
+  static float first(V v) { return _mm256_cvtss_f32(v); }
+  static __m256i bits(V v) { return _mm256_castps_si256(v); }
+  static V fromBits(__m256i v) { return _mm256_castsi256_ps(v); }
 };
 
 template <>
@@ -124,6 +132,12 @@ struct Simd<double> {
     const __m256i eq = _mm256_cmpeq_epi64(_mm256_castpd_si256(a), _mm256_castpd_si256(b));
     return 4 - __builtin_popcount(uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(eq))));
   }
+  static V set1(double v) { return _mm256_set1_pd(v); }
+  static V broadcastFirst(V v) { return _mm256_broadcastsd_pd(_mm256_castpd256_pd128(v)); }
+  static V broadcastLast(V v) { return _mm256_permute4x64_pd(v, 0xFF); }
+  static double first(V v) { return _mm256_cvtsd_f64(v); }
+  static __m256i bits(V v) { return _mm256_castpd_si256(v); }
+  static V fromBits(__m256i v) { return _mm256_castsi256_pd(v); }
 };
 
 }  // namespace oru::gray
