@@ -4,6 +4,19 @@
 #include "cmd_util.hpp"
 
 namespace oruapp {
+
+Image runCanny(const Image& gray, int kernel, MaskSize mask, NormType norm, BorderType border, Oru8u value, float low,
+               float high) {
+  int32_t size = 0;
+  checkStatus(oruiCannyBorderGetSize(roiOf(gray), kernel, mask, oruType8u, &size), "sizing the Canny buffer");
+  auto buf = block(size);
+  Image out(gray.width, gray.height, 1, 8);
+  checkStatus(oruiCannyBorder_8u_C1R(gray.data.data(), gray.step(), out.data.data(), out.step(), roiOf(gray), kernel,
+                                     mask, border, value, low, high, norm, buf.data()),
+              "the Canny detector");
+  return out;
+}
+
 namespace {
 
 Command canny() {
@@ -28,15 +41,8 @@ Command canny() {
     const BorderType border = parseBorder(a, {"replicate", "constant"});
     const Oru8u value = Oru8u(a.integer("border-value", 0, 255));
     const Image in = toGray8(loadInput(a.positional[0]));
-    int32_t size = 0;
-    checkStatus(oruiCannyBorderGetSize(roiOf(in), kernel, mask, oruType8u, &size), "sizing the Canny buffer");
-    auto buf = block(size);
-    Image out(in.width, in.height, 1, 8);
     progress("detecting edges");
-    checkStatus(oruiCannyBorder_8u_C1R(in.data.data(), in.step(), out.data.data(), out.step(), roiOf(in), kernel,
-                                       mask, border, value, float(low), float(high), norm, buf.data()),
-                "the Canny detector");
-    saveOutput(a.positional[1], out);
+    saveOutput(a.positional[1], runCanny(in, kernel, mask, norm, border, value, float(low), float(high)));
   };
   return c;
 }

@@ -19,11 +19,25 @@ Image gaussianOf(const Image& in, DataType type, int kernel, float sigma, Border
               "building the Gaussian kernel");
   Image out(in.width, in.height, in.channels, in.depth);
   const T v[3] = {T(value), T(value), T(value)};
-  progress("filtering");
   checkStatus(filter(in.ptr<T>(), in.step(), out.ptr<T>(), out.step(), roi, border, v, s, buf.data()),
               "the Gaussian filter");
   return out;
 }
+
+}  // namespace
+
+Image runGaussian(const Image& in, int kernel, float sigma, BorderType border, double value) {
+  switch (formatOf(in)) {
+    case Format::Gray8:
+      return gaussianOf<Oru8u>(in, oruType8u, kernel, sigma, border, value, oruiFilterGaussian_8u_C1R);
+    case Format::Rgb8:
+      return gaussianOf<Oru8u>(in, oruType8u, kernel, sigma, border, value, oruiFilterGaussian_8u_C3R);
+    default:
+      return gaussianOf<Oru16u>(in, oruType16u, kernel, sigma, border, value, oruiFilterGaussian_16u_C1R);
+  }
+}
+
+namespace {
 
 Command gaussian() {
   Command c;
@@ -41,19 +55,8 @@ Command gaussian() {
     const BorderType border = parseBorder(a);
     const Image in = loadInput(a.positional[0]);
     const double value = a.number("border-value", 0, in.depth == 16 ? 65535 : 255);
-    Image out;
-    switch (formatOf(in)) {
-      case Format::Gray8:
-        out = gaussianOf<Oru8u>(in, oruType8u, kernel, sigma, border, value, oruiFilterGaussian_8u_C1R);
-        break;
-      case Format::Rgb8:
-        out = gaussianOf<Oru8u>(in, oruType8u, kernel, sigma, border, value, oruiFilterGaussian_8u_C3R);
-        break;
-      case Format::Gray16:
-        out = gaussianOf<Oru16u>(in, oruType16u, kernel, sigma, border, value, oruiFilterGaussian_16u_C1R);
-        break;
-    }
-    saveOutput(a.positional[1], out);
+    progress("filtering");
+    saveOutput(a.positional[1], runGaussian(in, kernel, sigma, border, value));
   };
   return c;
 }

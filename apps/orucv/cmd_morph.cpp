@@ -5,7 +5,7 @@
 namespace oruapp {
 namespace {
 
-enum class Op { Erode, Dilate, Open, Close, Tophat, Gradient };
+using Op = MorphOp;
 
 // Flat structuring element: rectangle, cross or ellipse inscribed in width x height.
 std::vector<Oru8u> element(int shape, int w, int h) {
@@ -58,7 +58,6 @@ Image morph(const MorphEntries<T, V>& e, Op op, const Image& in, const std::vect
   const RoiSize roi = roiOf(in);
   Image out(in.width, in.height, in.channels, in.depth);
   int32_t specSize = 0, bufSize = 0;
-  progress("applying the structuring element");
   if (op == Op::Erode || op == Op::Dilate) {
     checkStatus(e.borderGetSize(roi, msize, &specSize, &bufSize), "sizing the morphology spec");
     auto spec = block(specSize), buf = block(bufSize);
@@ -78,6 +77,23 @@ Image morph(const MorphEntries<T, V>& e, Op op, const Image& in, const std::vect
   }
   return out;
 }
+
+}  // namespace
+
+Image runMorph(MorphOp op, const Image& in, int shape, int w, int h, BorderType border, long value) {
+  const auto mask = element(shape, w, h);
+  const RoiSize msize{w, h};
+  switch (formatOf(in)) {
+    case Format::Gray8: return morph(k8uC1, op, in, mask, msize, border, Oru8u(value));
+    case Format::Rgb8: {
+      const Oru8u v[3] = {Oru8u(value), Oru8u(value), Oru8u(value)};
+      return morph(k8uC3, op, in, mask, msize, border, static_cast<const Oru8u*>(v));
+    }
+    default: return morph(k16uC1, op, in, mask, msize, border, Oru16u(value));
+  }
+}
+
+namespace {
 
 Command morphCommand(const std::string& name, Op op, const std::string& summary) {
   Command c;
@@ -107,19 +123,8 @@ Command morphCommand(const std::string& name, Op op, const std::string& summary)
       throw UsageError("option --border neutral is not available for the gradient.");
     const Image in = loadInput(a.positional[0]);
     const long value = a.integer("border-value", 0, in.depth == 16 ? 65535 : 255);
-    const auto mask = element(shape, w, h);
-    const RoiSize msize{w, h};
-    Image out;
-    switch (formatOf(in)) {
-      case Format::Gray8: out = morph(k8uC1, op, in, mask, msize, border, Oru8u(value)); break;
-      case Format::Rgb8: {
-        const Oru8u v[3] = {Oru8u(value), Oru8u(value), Oru8u(value)};
-        out = morph(k8uC3, op, in, mask, msize, border, static_cast<const Oru8u*>(v));
-        break;
-      }
-      case Format::Gray16: out = morph(k16uC1, op, in, mask, msize, border, Oru16u(value)); break;
-    }
-    saveOutput(a.positional[1], out);
+    progress("applying the structuring element");
+    saveOutput(a.positional[1], runMorph(op, in, shape, w, h, border, value));
   };
   return c;
 }

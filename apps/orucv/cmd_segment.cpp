@@ -73,6 +73,8 @@ Command floodfill() {
   return c;
 }
 
+}  // namespace
+
 // A distinct, stable colour per label (0 stays black).
 void labelColour(int32_t label, uint8_t* rgb) {
   if (label == 0) {
@@ -84,6 +86,26 @@ void labelColour(int32_t label, uint8_t* rgb) {
   rgb[1] = uint8_t(64 + (h >> 16) % 192);
   rgb[2] = uint8_t(64 + (h >> 8) % 192);
 }
+
+std::vector<Oru32s> runLabels(const Image& marker, int32_t norm, int32_t* count) {
+  const RoiSize roi = roiOf(marker);
+  int32_t size = 0;
+  checkStatus(oruiLabelMarkersGetBufferSize_8u32s_C1R(roi, &size), "sizing the labeling buffer");
+  auto buf = block(size);
+  std::vector<Oru32s> lab(size_t(marker.width) * marker.height);
+  checkStatus(oruiLabelMarkers_8u32s_C1R(marker.data.data(), marker.step(), lab.data(), marker.width * 4, roi, 1,
+                                         0x7ffffffe, norm, count, buf.data()),
+              "the marker labeling");
+  return lab;
+}
+
+Image labelImage(const std::vector<Oru32s>& lab, int width, int height) {
+  Image out(width, height, 3, 8);
+  for (size_t i = 0; i < lab.size(); ++i) labelColour(lab[i], out.data.data() + 3 * i);
+  return out;
+}
+
+namespace {
 
 Command labels() {
   Command c;
@@ -104,16 +126,9 @@ Command labels() {
     const Image in = toGray8(loadInput(a.positional[0]));
     Image marker(in.width, in.height, 1, 8);
     for (size_t i = 0; i < in.data.size(); ++i) marker.data[i] = in.data[i] > t ? 255 : 0;
-    const RoiSize roi = roiOf(in);
-    int32_t size = 0;
-    checkStatus(oruiLabelMarkersGetBufferSize_8u32s_C1R(roi, &size), "sizing the labeling buffer");
-    auto buf = block(size);
-    std::vector<Oru32s> lab(size_t(in.width) * in.height);
     int32_t count = 0;
     progress("labeling");
-    checkStatus(oruiLabelMarkers_8u32s_C1R(marker.data.data(), marker.step(), lab.data(), in.width * 4, roi, 1,
-                                           0x7ffffffe, norm, &count, buf.data()),
-                "the marker labeling");
+    const std::vector<Oru32s> lab = runLabels(marker, norm, &count);
     std::printf("%d components\n", count);
     if (a.flag("values")) {
       if (count > 65535) throw ProcessingError("there are " + std::to_string(count) + " components, too many for --values.");
@@ -121,9 +136,7 @@ Command labels() {
       for (size_t i = 0; i < lab.size(); ++i) out.ptr<uint16_t>()[i] = uint16_t(lab[i]);
       saveOutput(a.positional[1], out);
     } else {
-      Image out(in.width, in.height, 3, 8);
-      for (size_t i = 0; i < lab.size(); ++i) labelColour(lab[i], out.data.data() + 3 * i);
-      saveOutput(a.positional[1], out);
+      saveOutput(a.positional[1], labelImage(lab, in.width, in.height));
     }
   };
   return c;
