@@ -69,15 +69,15 @@ void compareWithReference(std::mt19937& rng) {
       const Point anchor{ax(rng), ay(rng)};
       std::vector<E> elem(size_t(s.mw) * s.mh);
       for (auto& e : elem) {
-        if constexpr (std::is_integral_v<T>) {
-          // Mostly moderate values, some beyond the 8-bit range and at the int32 limits.
-          const int pick = int(rng() % 10);
-          e = pick == 0 ? INT32_MAX : pick == 1 ? INT32_MIN : pick == 2 ? int(rng() % 1200) - 600
-                                                                      : int(rng() % 120) - 60;
-        } else {
+        if constexpr (std::is_integral_v<T>)
+          e = rng() % 10 == 0 ? int(rng() % 1200) - 600 : int(rng() % 120) - 60;  // some beyond 8 bits
+        else
           e = float(std::uniform_real_distribution<double>(-50, 50)(rng));
-        }
       }
+      // An int32 limit at one position: it decides every pixel of one operation (all 255 or
+      // all 0) and must never win the other one, as it would if its sum wrapped.
+      if constexpr (std::is_integral_v<T>)
+        if (rng() % 2) elem[rng() % elem.size()] = rng() % 2 ? INT32_MAX : INT32_MIN;
       // The state is sized for a larger ROI than the calls use.
       State<T> state(RoiSize{w + 3, h + 1}, elem, RoiSize{s.mw, s.mh}, anchor);
       GuardedImage<T> src(w, h, 1, 3 * elemBytes, elemBytes), dst(w, h, 1, 5 * elemBytes, 2 * elemBytes);
