@@ -261,8 +261,10 @@ struct Store<Oru32f> {
 
 // Vertical: dst[e] for e < n from the ring rows around source row y. stream: the
 // 32-byte-aligned whole blocks bypass the caches (the caller fences after the image).
+// ahead: bytes from this row to the destination row to prefetch (0: none ahead).
 template <class T, int RC>
-inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c, int rRun, bool stream) {
+inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c, int rRun, bool stream,
+                  ptrdiff_t ahead) {
   constexpr int kStores = kBlock / Store<T>::kVecs;  // 32-byte stores per block
   constexpr int64_t kElems = 8 * kBlock;
   const int r = RC > 0 ? RC : rRun;
@@ -312,6 +314,9 @@ inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c
     e = head;
   }
   for (; e + kElems <= n; e += kElems) {
+    // The destination rows a few rows on are fetched while this one is computed.
+    for (size_t line = 0; line < sizeof(T); ++line)
+      _mm_prefetch(reinterpret_cast<const char*>(dst + e) + ahead + 64 * line, _MM_HINT_T0);
     __m256 acc[kBlock];
     block(e, kElems, acc);
     for (int s = 0; s < kStores; ++s) {
@@ -378,7 +383,8 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
     for (int64_t y = 0; y < height; ++y) {
       produce(y + r);
       T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep) + x0 * ch;
-      vpass<T, RC>(ring, y, out, n, weights, r, plan.stream);
+      const ptrdiff_t ahead = (!plan.stream && y + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
+      vpass<T, RC>(ring, y, out, n, weights, r, plan.stream, ahead);
     }
   }
   if (plan.stream) _mm_sfence();
