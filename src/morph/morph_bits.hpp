@@ -189,10 +189,10 @@ struct Bits {
         const int64_t k = G.rowEnd - G.rowBegin;
         const uint64_t* v = slot(y + plan.rows[G.rowBegin]);
         if (k > 1) {
-          for (int64_t i = 0; i < valid; ++i) {
-            uint64_t a = v[i];
-            for (int64_t j = 1; j < k; ++j) a = op(a, slot(y + plan.rows[G.rowBegin + j])[i]);
-            V[i] = a;
+          for (int64_t i = 0; i < valid; ++i) V[i] = v[i];
+          for (int64_t j = 1; j < k; ++j) {
+            const uint64_t* u = slot(y + plan.rows[G.rowBegin + j]);
+            for (int64_t i = 0; i < valid; ++i) V[i] = op(V[i], u[i]);
           }
           v = V;
         }

@@ -185,6 +185,8 @@ struct Group {
   int64_t rowBegin, rowEnd;  // into Plan::rows (dy offsets)
   int64_t runBegin, runEnd;  // into Plan::runs
   int64_t colLo, colHi;      // first and last column offset the runs touch
+  int64_t positions;         // rows x pixels in the runs
+  int64_t longestRun;
 };
 struct Run {
   int64_t a, len;
@@ -245,6 +247,13 @@ inline Plan buildPlan(const Element& e, uint8_t* mem) {
     G.runEnd = nRuns;
     G.colLo = p.runs[G.runBegin].a;
     G.colHi = p.runs[G.runEnd - 1].a + p.runs[G.runEnd - 1].len - 1;
+    int64_t pixels = 0, longest = 0;
+    for (int64_t r = G.runBegin; r < G.runEnd; ++r) {
+      pixels += p.runs[r].len;
+      longest = std::max(longest, p.runs[r].len);
+    }
+    G.positions = (G.rowEnd - G.rowBegin) * pixels;
+    G.longestRun = longest;
   }
   p.groups = groups;
   return p;

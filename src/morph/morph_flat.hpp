@@ -39,7 +39,7 @@ constexpr I flatRowStride(I width, I padW, I elemBytes, I channels) {
 }
 template <class I = int64_t>
 constexpr I flatWorkBytes(I width, I padW, I padH, I elemBytes, I channels) {
-  return planBytes<I>(padW, padH) + padH * 8 + (padH + 4) * flatRowStride<I>(width, padW, elemBytes, channels) + 64;
+  return planBytes<I>(padW, padH) + padH * 16 + (padH + 4) * flatRowStride<I>(width, padW, elemBytes, channels) + 64;
 }
 
 // Bordered-copy area (in pixels) a call needs: the strips next to the left and right
@@ -124,29 +124,105 @@ struct Flat {
     E::reduceSmall(out, in, 2, n * C, acc);
   }
 
+  // Pending inputs of the current output row, reduced together in one pass.
+  struct Pending {
+    const T* p[Ext<T, Max>::kMaxDirect];
+    int count = 0;
+    bool acc = false;
+    void flush(T* out, int64_t elems) {
+      if (!count) return;
+      E::reduce(out, p, count, elems, acc);
+      acc = true;
+      count = 0;
+    }
+    void add(const T* q, T* out, int64_t elems) {
+      if (count == E::kMaxDirect) flush(out, elems);
+      p[count++] = q;
+    }
+  };
+
+  // Groups whose positions are few are read straight from the source rows, all in the
+  // same pass; the others are reduced vertically first and then run by run.
+  static bool direct(const Group& G) {
+    return G.longestRun <= kDirectRunMax && (G.positions <= 5 || (G.rowEnd - G.rowBegin == 1 && G.positions <= E::kMaxDirect));
+  }
+
+  // Narrow column ranges (the edge strips of small elements): a plain loop over the
+  // element's positions costs less than setting up the row passes.
   template <class Sink>
-  static void general(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, Work& w) {
+  static void narrow(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
+                     Work& w) {
     const Plan& plan = w.plan;
+    const int64_t eh = e.maxY - e.minY + 1;
     for (int64_t y = 0; y < H; ++y) {
+      for (int64_t j = 0; j < eh; ++j) w.ptrs[j] = rows.row(y + e.minY + j);
+      T* out = sink.row(y);
+      for (int64_t x = c0 * C; x < (c0 + n) * C; ++x) {
+        bool first = true;
+        T r = T(0);
+        for (int64_t g = 0; g < plan.groups; ++g) {
+          const Group& G = plan.group[g];
+          for (int64_t i = G.rowBegin; i < G.rowEnd; ++i) {
+            const T* row = w.ptrs[plan.rows[i] - e.minY] + x;
+            for (int64_t q = G.runBegin; q < G.runEnd; ++q)
+              for (int64_t d = 0; d < plan.runs[q].len; ++d) {
+                const T v = row[(plan.runs[q].a + d) * C];
+                r = first ? v : E::op(r, v);
+                first = false;
+              }
+          }
+        }
+        out[x] = r;
+      }
+      sink.done(y, c0, n);
+    }
+  }
+
+  template <class Sink>
+  static void general(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
+                      Work& w) {
+    const Plan& plan = w.plan;
+    const int64_t elems = n * C;
+    const int64_t eh = e.maxY - e.minY + 1;
+    const T** rowAt = w.ptrs + eh;  // rowAt[dy - minY]: pixel c0 of the row at offset dy
+    for (int64_t y = 0; y < H; ++y) {
+      for (int64_t j = 0; j < eh; ++j) rowAt[j] = rows.row(y + e.minY + j) + c0 * C;
       T* out = sink.row(y) + c0 * C;
-      bool acc = false;
+      Pending pend;
       for (int64_t g = 0; g < plan.groups; ++g) {
         const Group& G = plan.group[g];
-        const int64_t k = G.rowEnd - G.rowBegin;
-        const T* vcol0;
-        if (k == 1) {
-          vcol0 = rows.row(y + plan.rows[G.rowBegin]);
-        } else {
-          const int64_t e0 = (c0 + G.colLo) * C;
-          for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rows.row(y + plan.rows[G.rowBegin + j]) + e0;
-          E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
-          vcol0 = w.v - e0;
-        }
-        for (int64_t r = G.runBegin; r < G.runEnd; ++r) {
-          hrun(out, vcol0, c0, n, plan.runs[r].a, plan.runs[r].len, C, acc, w.tmp);
-          acc = true;
+        if (!direct(G)) continue;
+        for (int64_t j = G.rowBegin; j < G.rowEnd; ++j) {
+          const T* row = rowAt[plan.rows[j] - e.minY];
+          for (int64_t r = G.runBegin; r < G.runEnd; ++r)
+            for (int64_t d = 0; d < plan.runs[r].len; ++d) pend.add(row + (plan.runs[r].a + d) * C, out, elems);
         }
       }
+      for (int64_t g = 0; g < plan.groups; ++g) {
+        const Group& G = plan.group[g];
+        if (direct(G)) continue;
+        const int64_t k = G.rowEnd - G.rowBegin;
+        const T* vc0;  // pixel c0 of the group's row
+        if (k == 1) {
+          vc0 = rowAt[plan.rows[G.rowBegin] - e.minY];
+        } else {
+          pend.flush(out, elems);  // it may still point into the work rows
+          for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + G.colLo * C;
+          E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
+          vc0 = w.v - G.colLo * C;
+        }
+        for (int64_t r = G.runBegin; r < G.runEnd; ++r) {
+          const int64_t a = plan.runs[r].a, len = plan.runs[r].len;
+          if (len <= kDirectRunMax) {
+            for (int64_t d = 0; d < len; ++d) pend.add(vc0 + (a + d) * C, out, elems);
+          } else {
+            pend.flush(out, elems);
+            hrun(out, vc0 - c0 * C, c0, n, a, len, C, pend.acc, w.tmp);
+            pend.acc = true;
+          }
+        }
+      }
+      pend.flush(out, elems);
       sink.done(y, c0, n);
     }
   }
@@ -195,10 +271,12 @@ struct Flat {
   static void kernel(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
                      Work& w) {
     if (n <= 0) return;
-    if (w.plan.groups == 1 && e.isRect() && e.maxY - e.minY + 1 >= kVhgwMinRows)
+    if (n * C * e.count <= 256)
+      narrow(rows, sink, H, c0, n, C, e, w);
+    else if (w.plan.groups == 1 && e.isRect() && e.maxY - e.minY + 1 >= kVhgwMinRows)
       rectVhgw(rows, sink, H, c0, n, C, e, w);
     else
-      general(rows, sink, H, c0, n, C, w);
+      general(rows, sink, H, c0, n, C, e, w);
   }
 
   // Fills a strip: rows [minY, H - 1 + maxY], pixels [x0, x1] of the bordered source.
@@ -251,7 +329,7 @@ struct Flat {
     w.plan = buildPlan(e, ws);
     ws += roundUp(planBytes(pw, ph), 32);
     w.ptrs = reinterpret_cast<const T**>(ws);
-    ws += roundUp(ph * 8, 32);
+    ws += roundUp(ph * 16, 32);
     w.stride = rowStride / int64_t(sizeof(T));
     w.v = reinterpret_cast<T*>(ws);
     w.tmp = w.v + w.stride;

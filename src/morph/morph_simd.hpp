@@ -64,9 +64,13 @@ struct Ext {
   }
 
   // out[i] = op(... op(op(acc ? out[i] : in[0][i], in[1][i]) ...), for n elements.
+  // The pointers are copied first: stores through a byte pointer could otherwise
+  // alias the array and force a reload of every pointer on every iteration.
   template <int K, bool Acc>
-  static void reduceK(T* out, const T* const* in, int64_t n) {
+  static void reduceK(T* out, const T* const* inArg, int64_t n) {
     constexpr int first = Acc ? 0 : 1;
+    const T* in[K];
+    for (int j = 0; j < K; ++j) in[j] = inArg[j];
     int64_t i = 0;
     for (; i + 2 * N <= n; i += 2 * N) {
       __m256i r0 = Acc ? load(out + i) : load(in[0] + i);
@@ -90,6 +94,8 @@ struct Ext {
     }
   }
 
+  static constexpr int kMaxDirect = 10;  // inputs one reduceK pass takes
+
   template <bool Acc>
   static void reduceAny(T* out, const T* const* in, int k, int64_t n) {
     switch (k) {
@@ -100,13 +106,16 @@ struct Ext {
       case 5: return reduceK<5, Acc>(out, in, n);
       case 6: return reduceK<6, Acc>(out, in, n);
       case 7: return reduceK<7, Acc>(out, in, n);
+      case 8: return reduceK<8, Acc>(out, in, n);
+      case 9: return reduceK<9, Acc>(out, in, n);
+      case 10: return reduceK<10, Acc>(out, in, n);
       default: break;
     }
-    // Longer lists: fold seven at a time.
-    reduceK<7, Acc>(out, in, n);
-    for (int j = 7; j < k; j += 6) {
-      const T* part[7] = {out};
-      const int m = std::min(6, k - j);
+    // Longer lists: ten at a time, then fold the rest into out.
+    reduceK<10, Acc>(out, in, n);
+    for (int j = 10; j < k; j += 9) {
+      const int m = std::min(9, k - j);
+      const T* part[10] = {out};
       for (int t = 0; t < m; ++t) part[1 + t] = in[j + t];
       switch (m) {
         case 1: reduceK<2, false>(out, part, n); break;
@@ -114,7 +123,10 @@ struct Ext {
         case 3: reduceK<4, false>(out, part, n); break;
         case 4: reduceK<5, false>(out, part, n); break;
         case 5: reduceK<6, false>(out, part, n); break;
-        default: reduceK<7, false>(out, part, n); break;
+        case 6: reduceK<7, false>(out, part, n); break;
+        case 7: reduceK<8, false>(out, part, n); break;
+        case 8: reduceK<9, false>(out, part, n); break;
+        default: reduceK<10, false>(out, part, n); break;
       }
     }
   }
