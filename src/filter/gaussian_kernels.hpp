@@ -165,26 +165,26 @@ inline void borderedRow(const T* row, int64_t width, int64_t x0, int64_t ws, int
 
 constexpr int kBlock = 8;
 
-template <int NV>
-struct Loads {
-  __m256i mask[NV];
-  bool full;
-  explicit Loads(int64_t count) : full(count >= 8 * NV) {
-    for (int j = 0; j < NV; ++j) {
+// Loads of the vectors of a block: all lanes, or (at the end of a row) the first
+// `count` floats of the block with the others read as 0.
+struct FullLoads {
+  __m256 operator()(const float* p, int j) const { return _mm256_loadu_ps(p + 8 * j); }
+};
+struct MaskedLoads {
+  __m256i mask[kBlock];
+  explicit MaskedLoads(int64_t count) {
+    for (int j = 0; j < kBlock; ++j) {
       const int64_t left = count - 8 * j;
       mask[j] = laneMask(left < 0 ? 0 : (left > 8 ? 8 : left));
     }
   }
-  __m256 operator()(const float* p, int j) const {
-    return full ? _mm256_loadu_ps(p + 8 * j) : _mm256_maskload_ps(p + 8 * j, mask[j]);
-  }
+  __m256 operator()(const float* p, int j) const { return _mm256_maskload_ps(p + 8 * j, mask[j]); }
 };
 
 // acc[j] (8 floats at e + 8j) = w0 * centre + sum_i w_i * (minus_i + plus_i), where
 // minus(i) / plus(i) give the rows (or row positions) i taps before / after.
-template <int RC, class Minus, class Plus>
-inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, const float* c, int r,
-                      const Loads<kBlock>& ld) {
+template <int RC, class Minus, class Plus, class Ld>
+inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, const float* c, int r, const Ld& ld) {
   const __m256 w0 = _mm256_broadcast_ss(c);
   for (int j = 0; j < kBlock; ++j) acc[j] = _mm256_mul_ps(w0, ld(centre, j));
   const int taps = RC > 0 ? RC : r;
@@ -203,15 +203,16 @@ template <int RC>
 inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c, int rRun) {
   const int r = RC > 0 ? RC : rRun;
   const float* centre = in + int64_t(r) * ch;
-  for (int64_t e = 0; e < n; e += 8 * kBlock) {
-    const int64_t count = std::min<int64_t>(n - e, 8 * kBlock);
-    const Loads<kBlock> ld(count);
+  auto block = [&](int64_t e, int64_t count, const auto& ld) {
     const float* p = centre + e;
     __m256 acc[kBlock];
     foldBlock<RC>(
         acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, c, r, ld);
     for (int j = 0; j < kBlock && 8 * j < count; ++j) _mm256_store_ps(out + e + 8 * j, acc[j]);
-  }
+  };
+  int64_t e = 0;
+  for (; e + 8 * kBlock <= n; e += 8 * kBlock) block(e, 8 * kBlock, FullLoads{});
+  if (e < n) block(e, n - e, MaskedLoads(n - e));
 }
 
 // The ring of kernel-size float rows; source row j lives in slot (j + r) % k.
@@ -272,8 +273,7 @@ inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c
   const float* rows[2 * (RC > 0 ? RC : 0) + 1];
   if constexpr (RC > 0)
     for (int i = -RC; i <= RC; ++i) rows[i + RC] = ring.slot(y + i, r);
-  auto block = [&](int64_t e, int64_t count, __m256* acc) {
-    const Loads<kBlock> ld(count);
+  auto block = [&](int64_t e, __m256* acc, const auto& ld) {
     if constexpr (RC > 0) {
       foldBlock<RC>(
           acc, centre + e, [&](int i) { return rows[RC - i] + e; }, [&](int i) { return rows[RC + i] + e; }, c, r,
@@ -298,7 +298,7 @@ inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c
   // Elements [e, e + count), count < a block: packed into a bounce buffer first.
   auto partial = [&](int64_t e, int64_t count) {
     __m256 acc[kBlock];
-    block(e, count, acc);
+    block(e, acc, MaskedLoads(count));
     alignas(32) uint8_t bounce[32 * kStores];
     for (int s = 0; s < kStores; ++s)
       _mm256_store_si256(reinterpret_cast<__m256i*>(bounce + 32 * s), Store<T>::pack(acc + s * Store<T>::kVecs));
@@ -318,7 +318,7 @@ inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c
     for (size_t line = 0; line < sizeof(T); ++line)
       _mm_prefetch(reinterpret_cast<const char*>(dst + e) + ahead + 64 * line, _MM_HINT_T0);
     __m256 acc[kBlock];
-    block(e, kElems, acc);
+    block(e, acc, FullLoads{});
     for (int s = 0; s < kStores; ++s) {
       const __m256i v = Store<T>::pack(acc + s * Store<T>::kVecs);
       auto* p = reinterpret_cast<__m256i*>(reinterpret_cast<uint8_t*>(dst + e) + 32 * s);
