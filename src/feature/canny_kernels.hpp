@@ -132,40 +132,45 @@ inline __m256 keepMask(__m256 m, const Params& p) {
   return p.strictLow ? _mm256_cmp_ps(m, low, _CMP_GT_OQ) : _mm256_cmp_ps(m, low, _CMP_GE_OQ);
 }
 
+// A direction code only matters where the stored magnitude is nonzero (suppression
+// rejects m = 0 whatever the code), so a vector of zero magnitudes skips the codes.
 template <Mag M>
 inline void magnitude8(__m256i dx, __m256i dy, const Params& p, void* magOut, uint8_t* codes) {
   // Integer inputs (int16 values in int32 lanes).
   const __m256i adx = _mm256_abs_epi32(dx), ady = _mm256_abs_epi32(dy);
-  const __m256i opposite = _mm256_srai_epi32(_mm256_xor_si256(dx, dy), 31);
-  const __m128i c = directionCodes8(_mm256_cvtepi32_ps(adx), _mm256_cvtepi32_ps(ady), opposite);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(codes), c);
+  __m256i stored;
   if constexpr (isIntMag(M)) {
     const __m256i m = M == Mag::IntL1 ? _mm256_add_epi32(adx, ady)
                                       : _mm256_add_epi32(_mm256_mullo_epi32(adx, adx), _mm256_mullo_epi32(ady, ady));
     // unsigned m > lowInt  <=>  max(m, lowInt) != lowInt
     const __m256i t = _mm256_set1_epi32(int32_t(p.lowInt));
     const __m256i notGreater = _mm256_cmpeq_epi32(_mm256_max_epu32(m, t), t);
-    _mm256_storeu_si256(static_cast<__m256i*>(magOut), _mm256_andnot_si256(notGreater, m));
+    stored = _mm256_andnot_si256(notGreater, m);
   } else {
     const __m256 fx = _mm256_cvtepi32_ps(dx), fy = _mm256_cvtepi32_ps(dy);
     const __m256 m = M == Mag::FloatL1
                          ? _mm256_add_ps(_mm256_cvtepi32_ps(adx), _mm256_cvtepi32_ps(ady))
                          : _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(fx, fx), _mm256_mul_ps(fy, fy)));
-    const __m256 keep = keepMask(m, p);
-    _mm256_storeu_ps(static_cast<float*>(magOut), _mm256_and_ps(m, keep));
+    stored = _mm256_castps_si256(_mm256_and_ps(m, keepMask(m, p)));
   }
+  _mm256_storeu_si256(static_cast<__m256i*>(magOut), stored);
+  if (_mm256_testz_si256(stored, stored)) return;
+  const __m256i opposite = _mm256_srai_epi32(_mm256_xor_si256(dx, dy), 31);
+  const __m128i c = directionCodes8(_mm256_cvtepi32_ps(adx), _mm256_cvtepi32_ps(ady), opposite);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(codes), c);
 }
 
 template <Mag M>
 inline void magnitude8f(__m256 dx, __m256 dy, const Params& p, float* magOut, uint8_t* codes) {
   const __m256 sign = _mm256_set1_ps(-0.0f);
   const __m256 ax = _mm256_andnot_ps(sign, dx), ay = _mm256_andnot_ps(sign, dy);
-  const __m256i opposite = _mm256_srai_epi32(_mm256_castps_si256(_mm256_xor_ps(dx, dy)), 31);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(codes), directionCodes8(ax, ay, opposite));
   const __m256 m = M == Mag::FloatL1 ? _mm256_add_ps(ax, ay)
                                      : _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)));
-  const __m256 keep = keepMask(m, p);
-  _mm256_storeu_ps(magOut, _mm256_and_ps(m, keep));
+  const __m256 stored = _mm256_and_ps(m, keepMask(m, p));
+  _mm256_storeu_ps(magOut, stored);
+  if (_mm256_testz_si256(_mm256_castps_si256(stored), _mm256_castps_si256(stored))) return;
+  const __m256i opposite = _mm256_srai_epi32(_mm256_castps_si256(_mm256_xor_ps(dx, dy)), 31);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(codes), directionCodes8(ax, ay, opposite));
 }
 
 // Magnitudes of one row into mag[0 .. width) and direction codes into codes[0 .. width).
@@ -261,6 +266,15 @@ inline void suppressRow(const MagT* prev, const MagT* cur, const MagT* next, int
   int64_t x = 0;
   const __m256i one = _mm256_set1_epi32(1);
   for (; x + 8 <= width; x += 8) {
+    {
+      // Rows are mostly below the low threshold: nothing to compare.
+      const __m256i m = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cur + x));
+      if (_mm256_testz_si256(m, m)) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(mrow + x), _mm_setzero_si128());
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(drow + x), _mm_setzero_si128());
+        continue;
+      }
+    }
     const __m256i code = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mrow + x)));
     __m256i pass, strong;
     auto sel = [&](__m256i h, __m256i v, __m256i dd, __m256i du) {

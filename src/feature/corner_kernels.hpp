@@ -135,9 +135,13 @@ inline void buildSourceRow(const T* row, int64_t width, int64_t left, int64_t ri
     std::fill(out, out + total, value);
     return;
   }
+  // Float rows may start at any byte (source steps need not be multiples of 4).
   auto px = [&](int64_t x) {
     const int64_t mx = mapBorderCol(x, width, b);
-    return mx == kBorderConstantIndex ? value : float(row[mx]);
+    if (mx == kBorderConstantIndex) return value;
+    T v;
+    std::memcpy(&v, reinterpret_cast<const char*>(row) + mx * int64_t(sizeof(T)), sizeof(T));
+    return float(v);
   };
   for (int64_t x = -left; x < 0; ++x) out[x + left] = px(x);
   float* o = out + left;

@@ -279,7 +279,8 @@ void fillScene(GuardedImage<uint8_t>& img, unsigned seed) {
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) {
       int v = ((x / 7 + y / 5) % 3) * 70 + 30 + int(40 * std::sin(x * 0.3 + y * 0.2)) + noise(rng);
-      if ((x - 20) * (x - 20) + (y - 12) * (y - 12) < 60) v = 240;
+      const int cx = x % 90 - 20, cy = y - 12;  // a bright disc (repeated on wide images)
+      if (cx * cx + cy * cy < 60) v = 240;
       img.at(x, y) = uint8_t(std::clamp(v, 0, 255));
     }
 }
@@ -416,10 +417,11 @@ TEST(CannyChecks, BorderEntryOrder) {
     uint32_t border;
     float lo, hi;
     int norm;
+    bool inner = false;  // ROI at (1, 1), so every side has a pixel in memory
   };
   const A good{false, 8, 8, {8, 4}, 2, 33, 1, 10, 20, 2};
   auto call = [&](A& a) {
-    return oruiCannyBorder_8u_C1R(a.nullSrc ? nullptr : src.data(), a.ss, dst.data(), a.ds, a.roi, a.kernel, a.mask,
+    return oruiCannyBorder_8u_C1R(a.nullSrc ? nullptr : a.inner ? src.row(1) + 1 : src.data(), a.ss, dst.data(), a.ds, a.roi, a.kernel, a.mask,
                                   a.border, 0, a.lo, a.hi, a.norm, buf.data());
   };
   expectCheckOrder<A>(
@@ -436,8 +438,8 @@ TEST(CannyChecks, BorderEntryOrder) {
        {"type 2 with all flags", [](A& a) { a.border = 242; }, -225},
        {"short source step", [](A& a) { a.ss = 7; }, -16},
        {"negative destination step", [](A& a) { a.ds = -8; }, -16},
-       {"memory flags accepted", [](A& a) { a.border = 6 | 16; }, 0},
-       {"all in memory", [](A& a) { a.border = 240; a.roi = {6, 2}; }, 0}},
+       {"memory flags accepted", [](A& a) { a.border = 6 | 16, a.roi = {7, 3}, a.inner = true; }, 0},
+       {"all in memory", [](A& a) { a.border = 240, a.roi = {6, 2}, a.inner = true; }, 0}},
       {watch(dst)});
 }
 
@@ -473,4 +475,22 @@ TEST(CannyChecks, BufferSizes) {
   ASSERT_EQ(oruiCannyBorderGetSize(RoiSize{100, 4}, 2, 55, 1, &s), 0);  // height below 5
   EXPECT_EQ(s, a32(104 * 16) + 2 * a32(8 * 104) + a32(4 * 8 * 104) + 64);
   EXPECT_EQ(oruiCannyBorderGetSize(RoiSize{30000, 30000}, 2, 33, 1, &s), -232);
+}
+
+// Widths above 65532 switch the edge stack to 32-bit entries (derivative planes) or map
+// offsets (border entry); a wide, short image exercises both without much memory.
+TEST(CannyPlanes, WideImageUsesLargeStackEntries) {
+  std::mt19937 rng(99);
+  const int w = 65541, h = 3;
+  GuardedImage<int16_t> dx(w, h), dy(w, h);
+  fillPlanes(dx, dy, rng, 150, true);
+  GuardedImage<uint8_t> dst(w, h);
+  ASSERT_EQ(runPlanes(dx, dy, dst, 30.0f, 120.0f, 2), oruStatusOk);
+  EXPECT_EQ(readDst(dst), expected(dx, dy, 30.0f, 120.0f, 2));
+}
+
+TEST(CannyBorder, WideImageUsesLargeStackEntries) {
+  GuardedImage<uint8_t> img(65537, 5);
+  fillScene(img, 21);
+  checkBorderEntry(img, 0, 0, BorderCase{65537, 5, 2, 33, 1, 2}, 0, 60.0f, 160.0f);
 }

@@ -308,7 +308,9 @@ TEST(CornerMeasures, AgreeWithOpenCV) {
 // ---- checks and sizes --------------------------------------------------------------------
 
 TEST(CornerChecks, EigenOrder) {
-  GuardedImage<float> src(8, 4), dst(8, 4, 6);
+  // The ROI lies inside a larger image so that borders read from memory stay inside it.
+  GuardedImage<float> big(20, 12), dst(8, 4, 6);
+  const float* roi = big.row(4) + 4;
   std::vector<uint8_t> buf(1 << 16);
   struct A {
     bool nullDst;
@@ -318,9 +320,9 @@ TEST(CornerChecks, EigenOrder) {
     int ap, win;
     uint32_t border;
   };
-  const A good{false, {8, 4}, 32, 8 * 24, 0, 3, 3, 1};
+  const A good{false, {8, 4}, 80, 8 * 24, 0, 3, 3, 1};
   auto call = [&](A& a) {
-    return oruiEigenValsVecsBorder_32f_C1R(src.data(), a.ss, a.nullDst ? nullptr : dst.data(), a.ds, a.roi, a.kern,
+    return oruiEigenValsVecsBorder_32f_C1R(roi, a.ss, a.nullDst ? nullptr : dst.data(), a.ds, a.roi, a.kern,
                                            a.ap, a.win, a.border, 0.0f, buf.data());
   };
   expectCheckOrder<A>(good, call,
@@ -338,7 +340,7 @@ TEST(CornerChecks, EigenOrder) {
                        {"mirror-repeat refused", [](A& a) { a.border = 4; }, -225},
                        {"type 2 with all flags", [](A& a) { a.border = 0xF2; }, 0},
                        {"neutral", [](A& a) { a.border = 5; }, 0},
-                       {"source step unaligned is fine", [](A& a) { a.ss = 34; }, 0}},
+                       {"source step unaligned is fine", [](A& a) { a.ss = 82; }, 0}},
                       {watch(dst)});
   // MinEigenVal needs only 4 * width in the destination step.
   GuardedImage<uint8_t> s8(8, 4);
@@ -349,7 +351,8 @@ TEST(CornerChecks, EigenOrder) {
 }
 
 TEST(CornerChecks, HarrisOrder) {
-  GuardedImage<uint8_t> src(8, 4);
+  GuardedImage<uint8_t> big(20, 12);
+  const uint8_t* roi = big.row(4) + 4;
   GuardedImage<float> dst(8, 4);
   std::vector<uint8_t> buf(1 << 16);
   struct A {
@@ -358,9 +361,9 @@ TEST(CornerChecks, HarrisOrder) {
     int ss, ds, filter, mask;
     uint32_t win, border;
   };
-  const A good{false, {8, 4}, 8, 32, 2, 33, 3, 1};
+  const A good{false, {8, 4}, 20, 32, 2, 33, 3, 1};
   auto call = [&](A& a) {
-    return oruiHarrisCorner_8u32f_C1R(a.nullSrc ? nullptr : src.data(), a.ss, dst.data(), a.ds, a.roi, a.filter,
+    return oruiHarrisCorner_8u32f_C1R(a.nullSrc ? nullptr : roi, a.ss, dst.data(), a.ds, a.roi, a.filter,
                                       a.mask, a.win, 0.04f, 1.0f, a.border, 0, buf.data());
   };
   expectCheckOrder<A>(
