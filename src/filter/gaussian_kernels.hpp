@@ -215,12 +215,14 @@ inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c
   if (e < n) block(e, n - e, MaskedLoads(n - e));
 }
 
-// The ring of kernel-size float rows; source row j lives in slot (j + r) % k.
+// The ring of kernel-size float rows; source row j lives in slot (j + r) mod k. Slot
+// indices are kept by the caller and wrapped with a compare (no division per row).
 struct Ring {
   float* base;
   int64_t stride;  // floats
   int k;
-  float* slot(int64_t j, int r) const { return base + ((j + r) % k) * stride; }
+  int64_t wrap(int64_t idx) const { return idx < 0 ? idx + k : (idx >= k ? idx - k : idx); }  // idx in [-k, 2k)
+  float* at(int64_t idx) const { return base + wrap(idx) * stride; }
 };
 
 // Packs 8 float lanes per vector to T with rounding to nearest (the current MXCSR
@@ -260,19 +262,19 @@ struct Store<Oru32f> {
   static __m256i pack(const __m256* v) { return _mm256_castps_si256(v[0]); }
 };
 
-// Vertical: dst[e] for e < n from the ring rows around source row y. stream: the
+// Vertical: dst[e] for e < n from the ring rows around slot cs (the output row's own). stream: the
 // 32-byte-aligned whole blocks bypass the caches (the caller fences after the image).
 // ahead: bytes from this row to the destination row to prefetch (0: none ahead).
 template <class T, int RC>
-inline void vpass(const Ring& ring, int64_t y, T* dst, int64_t n, const float* c, int rRun, bool stream,
+inline void vpass(const Ring& ring, int64_t cs, T* dst, int64_t n, const float* c, int rRun, bool stream,
                   ptrdiff_t ahead) {
   constexpr int kStores = kBlock / Store<T>::kVecs;  // 32-byte stores per block
   constexpr int64_t kElems = 8 * kBlock;
   const int r = RC > 0 ? RC : rRun;
-  const float* centre = ring.slot(y, r);
+  const float* centre = ring.at(cs);
   const float* rows[2 * (RC > 0 ? RC : 0) + 1];
   if constexpr (RC > 0)
-    for (int i = -RC; i <= RC; ++i) rows[i + RC] = ring.slot(y + i, r);
+    for (int i = -RC; i <= RC; ++i) rows[i + RC] = ring.at(cs + i);
   auto block = [&](int64_t e, __m256* acc, const auto& ld) {
     if constexpr (RC > 0) {
       foldBlock<RC>(
@@ -366,8 +368,8 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
     const int64_t ws = std::min(strip, width - x0);
     const int64_t n = ws * ch;
     const int64_t filled = (n + 7) & ~int64_t(7);
-    auto produce = [&](int64_t j) {
-      float* slot = ring.slot(j, r);
+    auto produce = [&](int64_t j, int64_t idx) {
+      float* slot = ring.at(idx);
       const T* row = borderRowPointer(src, ptrdiff_t(srcStep), j, height, rule);
       if (!row) {  // a constant row is the border value itself: the kernel sums to 1
         for (int64_t e = 0; e < filled; ++e) slot[e] = e < n ? float(value[e % ch]) : 0.0f;
@@ -379,12 +381,13 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
       borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, ahead);
       hpass<RC>(bordered, slot, n, ch, weights, r);
     };
-    for (int64_t j = -r; j < r; ++j) produce(j);
-    for (int64_t y = 0; y < height; ++y) {
-      produce(y + r);
+    for (int64_t j = -r; j < r; ++j) produce(j, j + r);
+    int64_t cs = r;  // slot of row y
+    for (int64_t y = 0; y < height; ++y, cs = ring.wrap(cs + 1)) {
+      produce(y + r, cs + r);
       T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep) + x0 * ch;
       const ptrdiff_t ahead = (!plan.stream && y + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
-      vpass<T, RC>(ring, y, out, n, weights, r, plan.stream, ahead);
+      vpass<T, RC>(ring, cs, out, n, weights, r, plan.stream, ahead);
     }
   }
   if (plan.stream) _mm_sfence();
