@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/border.hpp"
 #include "core/check.hpp"
 #include "morph/gray_simd.hpp"
 
@@ -107,10 +108,9 @@ void grayMorph(const typename Ops::T* src, ptrdiff_t srcStep, typename Ops::T* d
   const int64_t mw = hd.maskWidth, mh = hd.maskHeight, ax = hd.anchorX, ay = hd.anchorY;
   const int64_t positions = mw * mh;
   const void* elements = hd.elements;
-  auto srcRow = [&](int64_t y) {
-    y = std::clamp<int64_t>(y, 0, height - 1);
-    return reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + y * srcStep);
-  };
+  // Outside pixels are replicated edge pixels (the shared border mapping).
+  const BorderRule border = BorderRule::decode(oruBorderReplicate);
+  auto srcRow = [&](int64_t y) { return borderRowPointer(src, srcStep, y, height, border); };
   // Columns whose element window lies inside the row read the source directly.
   const int64_t xa = std::min(ax, width);
   const int64_t xb = std::max(xa, width - (mw - 1 - ax));
@@ -138,7 +138,7 @@ void grayMorph(const typename Ops::T* src, ptrdiff_t srcStep, typename Ops::T* d
     for (int64_t j = 0; j < mh; ++j) {
       const T* row = srcRow(y + j - ay);
       for (int64_t i = 0; i < mw; ++i) {
-        const int64_t sx = std::clamp<int64_t>(x + i - ax, 0, width - 1);
+        const int64_t sx = mapBorderCol(x + i - ax, width, border);
         acc = Ops::stepScalar(acc, ld(row + sx), Ops::value(elements, j * mw + i));
       }
     }
