@@ -65,6 +65,7 @@ void rectStdDev(const S* src, int srcStep, const Q* sqr, int sqrStep, D* dst, in
     for (int x = 0; x < roi.width; ++x) {
       const double m = a * double(diff4(sr[0][x], sr[1][x], sr[2][x], sr[3][x]));
       const double q = sqrWindow(diff4(qr[0][x], qr[1][x], qr[2][x], qr[3][x]));
+      // The square of the mean is the fused product, as in the masked standard deviation.
       float v = float(std::fma(-m, m, a * q));
       if (v < 0.0f) v = 0.0f;
       const float sd = std::sqrt(v);
