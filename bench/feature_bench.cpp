@@ -50,7 +50,7 @@ Data& data() {
 }
 
 constexpr float kLow = 40, kHigh = 120;  // about 1 % of the pixels become edges
-constexpr float kPeakThreshold = 1e-4f;
+constexpr float kPeakThreshold = 1e-6f;  // about 16000 peaks on this response
 
 const int reg = [] {
   orubench::singleThreaded();

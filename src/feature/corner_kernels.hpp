@@ -225,8 +225,6 @@ class Pipeline {
     }
   }
 
-  const Layout& layout() const { return l_; }
-
  private:
   float* srcSlot(int64_t v) {
     const int64_t n = l_.srcRows;
