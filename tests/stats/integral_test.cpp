@@ -262,3 +262,23 @@ TEST(Integral, AgreesWithOpenCV) {
 #endif
 
 }  // namespace
+
+namespace {
+// Rows long enough that the float running sum leaves the exact-integer range (2^24) and
+// the 32-bit running sum of squares would overflow: the sequential definitions still hold.
+TEST(Integral, LongRows) {
+  std::mt19937 rng(61);
+  GuardedImage<Oru8u> src(70001, 2);
+  orutest::fillRandom(src, rng);
+  GuardedImage<Oru32f> f(70002, 3);
+  GuardedImage<Oru64f> q(70002, 3);
+  ASSERT_EQ(oruiSqrIntegral_8u32f64f_C1R(src.data(), src.step(), f.data(), f.step(), q.data(), q.step(), src.roi(), 0.5f, 0.25), 0);
+  const auto fr = uprightRef<float>(src, 0.5f, false);
+  const auto qr = uprightRef<double>(src, 0.25, true);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x <= 70001; ++x) {
+      ASSERT_TRUE(sameBits(f.at(x, y), fr[y][x])) << x << "," << y;
+      ASSERT_TRUE(sameBits(q.at(x, y), qr[y][x])) << x << "," << y;
+    }
+}
+}  // namespace

@@ -97,6 +97,48 @@ TYPED_TEST(Moments, EmptyMaskAndOptionalOutputs) {
   EXPECT_EQ(Fns<T>::sdC1(img.data(), img.step(), img.roi(), nullptr, nullptr), oruStatusOk);
 }
 
+// Rows longer than the span the kernels keep in 32-bit partial sums (131072 bytes,
+// 65536 words) must flush them exactly.
+TYPED_TEST(Moments, LongRows) {
+  using T = TypeParam;
+  std::mt19937 rng(67);
+  GuardedImage<T> img(140001, 2, 1, 0, 1);
+  orutest::fillRandom(img, rng);
+  GuardedImage<Oru8u> m = randomMask(140001, 2, rng);
+  for (bool masked : {false, true}) {
+    double mean, sd, rm, rsd;
+    ASSERT_EQ(callMeanStdDev(img, 1, masked ? &m : nullptr, &mean, &sd), oruStatusOk);
+    statref::meanStdDev(img, 1, masked ? &m : nullptr, rm, rsd);
+    EXPECT_EQ(mean, rm);
+    EXPECT_EQ(sd, rsd);
+  }
+  for (int k = 0; k < 3; ++k) {
+    double v;
+    ASSERT_EQ(Fns<T>::diffC1[k](img.data(), img.step(), img.data() + 1, img.step(), m.data(), m.step(), {140000, 2}, &v), 0);
+    double ref = 0;
+    if (k == 0) {
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 140000; ++x)
+          if (m.at(x, y)) ref = std::max(ref, double(std::fabs(img.at(x, y) - img.at(x + 1, y))));
+    }
+    if constexpr (!std::is_floating_point_v<T>) {
+      // Integer norms are exact: compare with a 64-bit sum.
+      uint64_t t = 0;
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 140000; ++x)
+          if (m.at(x, y)) {
+            const int64_t d = int64_t(img.at(x, y)) - int64_t(img.at(x + 1, y));
+            t += k == 1 ? uint64_t(d < 0 ? -d : d) : uint64_t(d * d);
+          }
+      if (k == 1) ref = double(t);
+      if (k == 2) ref = std::sqrt(double(t));
+      EXPECT_EQ(v, ref) << k;
+    } else if (k == 0) {
+      EXPECT_EQ(v, ref);
+    }
+  }
+}
+
 // Sums of 16-bit squares near 2^53 stay exact: a full-scale image has deviation 0.
 TEST(Moments16u, FullScaleIsExact) {
   GuardedImage<Oru16u> img(1000, 40);

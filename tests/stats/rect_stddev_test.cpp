@@ -115,9 +115,9 @@ TEST(RectStdDev, ConstantImageGivesZero) {
   GuardedImage<Oru32f> sum(32, 10);
   GuardedImage<Oru64f> sq(32, 10);
   ASSERT_EQ(oruiSqrIntegral_8u32f64f_C1R(src.data(), src.step(), sum.data(), sum.step(), sq.data(), sq.step(), src.roi(), 0.0f, 0.0), 0);
-  GuardedImage<Oru32f> d(26, 6);
+  GuardedImage<Oru32f> d(26, 5);
   ASSERT_EQ(oruiRectStdDev_32f_C1R(sum.data(), sum.step(), sq.data(), sq.step(), d.data(), d.step(), d.roi(), {1, 2, 5, 3}), 0);
-  for (int y = 0; y < 6; ++y)
+  for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 26; ++x) EXPECT_EQ(d.at(x, y), 0.0f);
 }
 
