@@ -304,8 +304,8 @@ TEST(CannyBorder, MatchesDefinition) {
 
 #ifdef ORUCV_HAVE_OPENCV
 // OpenCV's detector uses the same Sobel derivatives with replicated borders, the same
-// suppression rule and an integer threshold on |dx| + |dy|: with integer thresholds the
-// L1 results coincide except where its fixed-point direction test rounds differently.
+// suppression rule and integer thresholds: with integer thresholds the results coincide
+// except where its fixed-point direction test could round differently.
 TEST(CannyBorder, AgreesWithOpenCV) {
   const int w = 320, h = 240;
   GuardedImage<uint8_t> img(w, h);
@@ -329,7 +329,8 @@ TEST(CannyBorder, AgreesWithOpenCV) {
           edges += ref.at<uint8_t>(y, x) != 0;
         }
       EXPECT_GT(edges, 500) << "the scene should have edges";
-      EXPECT_LT(differ, w * h / 100) << "mask " << mask << " norm " << norm;
+      // Identical on this scene; a few pixels of slack for the direction rounding.
+      EXPECT_LE(differ, w * h / 1000) << "mask " << mask << " norm " << norm;
     }
   }
 }
