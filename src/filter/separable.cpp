@@ -132,12 +132,15 @@ void run(const TS* src, ptrdiff_t srcStep, TD* dst, ptrdiff_t dstStep, int64_t W
   const float rd = M == HMode::Fma ? 1.0f : 1.0f / float(spec.divisor);
   const __m256 scale = _mm256_set1_ps(rd);
 
-  // Buffer: broadcast row taps, column taps, then the ring of kh rows of
-  // (W + kw - 1) * C floats (the bordered source row, filtered in place).
+  // Buffer: broadcast row taps, column taps, two edge rows of 2 kw - 1 pixels (float
+  // sources), then the ring of kh rows of (W + kw - 1) * C floats (the bordered source
+  // row, filtered in place). All within the size the buffer query gives.
   uint8_t* base = alignUp(buffer, 64);
   auto* rc = reinterpret_cast<__m256*>(base);
   float* cf = reinterpret_cast<float*>(base + 32 * int64_t(kw));
-  float* ring = reinterpret_cast<float*>(alignUp(base + 32 * int64_t(kw) + 4 * int64_t(kh), 32));
+  float* edge = cf + kh;
+  const int64_t edgeCells = (2 * int64_t(kw) - 1) * C;
+  float* ring = reinterpret_cast<float*>(alignUp(reinterpret_cast<uint8_t*>(edge + 2 * edgeCells), 32));
   const int64_t stride = (W + kw - 1) * C;
   const int64_t n = W * C;
 
@@ -160,12 +163,13 @@ void run(const TS* src, ptrdiff_t srcStep, TD* dst, ptrdiff_t dstStep, int64_t W
       if constexpr (M != HMode::Fma) constCell[c] = constCell[c] * rd;
     }
 
-  // Columns outside the ROI follow the same rule as rows: on a ROI narrower than the
-  // kernel's reach the mirror keeps reflecting (period 2W - 2), as it does vertically.
+  // Cells of columns [x0, x1) of the bordered row, written from out[0]. Columns outside
+  // the ROI follow the same rule as rows: on a ROI narrower than the kernel's reach the
+  // mirror keeps reflecting (period 2W - 2), as it does vertically.
   auto borderCells = [&](const TS* srow, float* out, int64_t x0, int64_t x1) {
     for (int64_t x = x0; x < x1; ++x) {
       const int64_t mx = mapBorderCol(x, W, rule);
-      float* o = out + (x + ax) * C;
+      float* o = out + (x - x0) * C;
       if (mx == kBorderConstantIndex)
         for (int c = 0; c < C; ++c) o[c] = valueCell[c];
       else
@@ -189,10 +193,26 @@ void run(const TS* src, ptrdiff_t srcStep, TD* dst, ptrdiff_t dstStep, int64_t W
       return;
     }
     const TS* srow = reinterpret_cast<const TS*>(reinterpret_cast<const char*>(src) + my * srcStep);
-    borderCells(srow, out, -ax, 0);
-    convertRow(srow, out + ax * C, n);
-    borderCells(srow, out, W, W + kw - 1 - ax);
-    hPass<M, C>(out, n, rc, kw, scale);
+    const int64_t right = kw - 1 - ax;  // reach to the right
+    if (std::is_same_v<TS, float> && W >= kw) {
+      // Float rows need no conversion: the interior columns are filtered straight from
+      // the source, the ax left and `right` right columns from small bordered rows.
+      const float* fs = reinterpret_cast<const float*>(srow);
+      hPass<M, C>(fs, out + ax * C, (W - kw + 1) * C, rc, kw, scale);
+      float* el = edge;
+      float* er = edge + edgeCells;
+      borderCells(srow, el, -ax, ax + right);
+      hPass<M, C>(el, el, ax * C, rc, kw, scale);
+      std::memcpy(out, el, size_t(ax * C) * sizeof(float));
+      borderCells(srow, er, W - right - ax, W + right);
+      hPass<M, C>(er, er, right * C, rc, kw, scale);
+      std::memcpy(out + (W - right) * C, er, size_t(right * C) * sizeof(float));
+    } else {
+      borderCells(srow, out, -ax, 0);
+      convertRow(srow, out + ax * C, n);
+      borderCells(srow, out + (W + ax) * C, W, W + right);
+      hPass<M, C>(out, out, n, rc, kw, scale);
+    }
     lastMapped = my;
     lastSlot = slot;
   };

@@ -85,34 +85,35 @@ inline void hBlocks(const float* in, const __m256* rc, int kw, __m256 scale, __m
   for (int b = 0; b < nb; ++b) out[b] = M == HMode::Fma ? acc[b] : _mm256_mul_ps(acc[b], scale);
 }
 
-// row[k] = (Σ_i rc_i · row[k + i·C]) (· scale) for k in [0, n), in place: each step
-// loads all its inputs before it stores, and later steps read only higher indices.
+// out[k] = (Σ_i rc_i · in[k + i·C]) (· scale) for k in [0, n). Works in place
+// (out == in): each step loads all its inputs before it stores, and later steps read
+// only higher indices.
 template <HMode M, int C, int K>
-inline void hPassK(float* row, int64_t n, const __m256* rc, int kw, __m256 scale) {
-  __m256 out[4];
+inline void hPassK(const float* in, float* out, int64_t n, const __m256* rc, int kw, __m256 scale) {
+  __m256 v[4];
   int64_t k = 0;
   for (; k + 32 <= n; k += 32) {
-    hBlocks<M, C, K>(row + k, rc, kw, scale, out, 4);
-    for (int b = 0; b < 4; ++b) _mm256_storeu_ps(row + k + 8 * b, out[b]);
+    hBlocks<M, C, K>(in + k, rc, kw, scale, v, 4);
+    for (int b = 0; b < 4; ++b) _mm256_storeu_ps(out + k + 8 * b, v[b]);
   }
   for (; k + 8 <= n; k += 8) {
-    hBlocks<M, C, K>(row + k, rc, kw, scale, out, 1);
-    _mm256_storeu_ps(row + k, out[0]);
+    hBlocks<M, C, K>(in + k, rc, kw, scale, v, 1);
+    _mm256_storeu_ps(out + k, v[0]);
   }
   if (k < n) {
     const __m256i mask = tailMask(n - k);
-    hBlocks<M, C, K, true>(row + k, rc, kw, scale, out, 1, mask);
-    _mm256_maskstore_ps(row + k, mask, out[0]);
+    hBlocks<M, C, K, true>(in + k, rc, kw, scale, v, 1, mask);
+    _mm256_maskstore_ps(out + k, mask, v[0]);
   }
 }
 
 // Dedicated 3- and 5-tap paths; the same arithmetic as the general one.
 template <HMode M, int C>
-inline void hPass(float* row, int64_t n, const __m256* rc, int kw, __m256 scale) {
+inline void hPass(const float* in, float* out, int64_t n, const __m256* rc, int kw, __m256 scale) {
   switch (kw) {
-    case 3: return hPassK<M, C, 3>(row, n, rc, kw, scale);
-    case 5: return hPassK<M, C, 5>(row, n, rc, kw, scale);
-    default: return hPassK<M, C, 0>(row, n, rc, kw, scale);
+    case 3: return hPassK<M, C, 3>(in, out, n, rc, kw, scale);
+    case 5: return hPassK<M, C, 5>(in, out, n, rc, kw, scale);
+    default: return hPassK<M, C, 0>(in, out, n, rc, kw, scale);
   }
 }
 
