@@ -49,7 +49,7 @@ constexpr i128 borderBufferSize(i128 W, i128 H, i128 mw, i128 mh, Layout l) {
     if (rx > 0) area = std::max(area, 3 * rx * (H + 2 * ry));
     if (ry > 0) area = std::max(area, 3 * ry * (W + 2 * rx));
   }
-  return roundUp32(area * l.elem * l.channels) + 64 + flatWorkBytes<i128>(W, pw, ph, l.elem, l.channels);
+  return roundUp32(area * l.elem * l.channels) + 64 + flatWorkBytes<i128>(W, H, pw, ph, l.elem, l.channels);
 }
 
 // Composite spec and buffer bytes: two element analyses, then the intermediate image

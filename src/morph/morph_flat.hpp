@@ -4,8 +4,8 @@
 // The ROI is split by columns: the interior, whose element footprint lies inside the
 // image (or in memory the caller declared readable), is read straight from the source;
 // the columns next to the left and right edges are computed from narrow bordered
-// strips built in the work buffer. Rows outside the image never need a copy: they map
-// to a source row, or to one constant row.
+// strips built (transposed) in the work buffer. Rows outside the image never need a
+// copy: they map to a source row, or to one constant row.
 //
 // The element is processed as groups of identical rows: each group's rows are reduced
 // vertically, then each run of the group's row horizontally. A run of more than six
@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "core/border.hpp"
 #include "core/primitives.hpp"
@@ -33,13 +35,17 @@ constexpr int64_t kVhgwMinRows = 9;   // rectangles with this many rows use vHGW
 inline int64_t roundUp(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
 
 // Row workspace of one flat call: the plan, a row-pointer array and ph + 4 rows.
+// Work rows are long enough for a row of the image or of a transposed edge strip.
 template <class I = int64_t>
-constexpr I flatRowStride(I width, I padW, I elemBytes, I channels) {
-  return (((width + padW) * channels * elemBytes) + 31) / 32 * 32;
+constexpr I flatRowStride(I width, I height, I padW, I padH, I elemBytes, I channels) {
+  const I n = (width > height ? width : height) + (padW > padH ? padW : padH);
+  return (n * channels * elemBytes + 31) / 32 * 32;
 }
 template <class I = int64_t>
-constexpr I flatWorkBytes(I width, I padW, I padH, I elemBytes, I channels) {
-  return planBytes<I>(padW, padH) + padH * 16 + (padH + 4) * flatRowStride<I>(width, padW, elemBytes, channels) + 64;
+constexpr I flatWorkBytes(I width, I height, I padW, I padH, I elemBytes, I channels) {
+  const I pm = padW > padH ? padW : padH;
+  return 2 * planBytes<I>(pm, pm) + elementBytes<I>(padH, padW) + pm * 16 +
+         (pm + 5) * flatRowStride<I>(width, height, padW, padH, elemBytes, channels) + 160;
 }
 
 // Bordered-copy area (in pixels) a call needs: the strips next to the left and right
@@ -65,6 +71,45 @@ inline Columns columnsOf(int64_t W, int64_t left, int64_t right) {
   c.interior = c.rightBegin > c.leftEnd;
   return c;
 }
+
+// The element mirrored about its main diagonal (x and y exchanged), built in mem.
+inline const Element* transposeElement(const Element& e, void* mem) {
+  Element* t = reinterpret_cast<Element*>(alignUp(mem, 8));
+  uint8_t* grid = reinterpret_cast<uint8_t*>(t + 1);
+  *t = e;
+  t->padW = e.padH;
+  t->padH = e.padW;
+  t->halfW = e.halfH;
+  t->halfH = e.halfW;
+  t->minX = e.minY;
+  t->maxX = e.maxY;
+  t->minY = e.minX;
+  t->maxY = e.maxX;
+  for (int64_t y = 0; y < int64_t(e.padH); ++y)
+    for (int64_t x = 0; x < int64_t(e.padW); ++x) grid[x * e.padH + y] = e.grid[y * e.padW + x];
+  t->grid = grid;
+  return t;
+}
+
+// Receives rows of a transposed strip (one per output column) and hands each pixel to
+// the real sink.
+template <class Sink>
+struct TransposeSink {
+  Sink& inner;
+  using T = std::remove_pointer_t<decltype(std::declval<Sink&>().row(0))>;
+  T* buf;
+  int C;
+  int64_t c0;  // output column of transposed row 0
+  T* row(int64_t) { return buf; }
+  void done(int64_t yt, int64_t y0, int64_t n) {
+    const int64_t x = c0 + yt;
+    for (int64_t y = y0; y < y0 + n; ++y) {
+      T* o = inner.row(y) + x * C;
+      for (int c = 0; c < C; ++c) o[c] = buf[y * C + c];
+      inner.done(y, x, 1);
+    }
+  }
+};
 
 template <class T, bool Max>
 struct Flat {
@@ -279,15 +324,17 @@ struct Flat {
       general(rows, sink, H, c0, n, C, e, w);
   }
 
-  // Fills a strip: rows [minY, H - 1 + maxY], pixels [x0, x1] of the bordered source.
-  static void buildStrip(const T* src, ptrdiff_t sstep, int64_t W, int64_t H, int C, const BorderRule& rule,
-                         const T* value, const Element& e, int64_t x0, int64_t x1, T* strip, int64_t stride) {
+  // An edge strip of the bordered source, rows [minY, H - 1 + maxY] and pixels [x0, x1],
+  // stored by column: element (x - x0) * tstride + (r - minY) * C + c.
+  static void buildStripTransposed(const T* src, ptrdiff_t sstep, int64_t W, int64_t H, int C,
+                                   const BorderRule& rule, const T* value, const Element& e, int64_t x0, int64_t x1,
+                                   T* strip, int64_t tstride) {
     for (int64_t r = e.minY; r <= H - 1 + e.maxY; ++r) {
-      T* out = strip + (r - e.minY) * stride;
+      T* out = strip + (r - e.minY) * C;
       const int64_t my = mapBorderRow(r, H, rule);
       const T* row = my == kBorderConstantIndex ? nullptr
                                                 : reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + my * sstep);
-      for (int64_t x = x0; x <= x1; ++x, out += C) {
+      for (int64_t x = x0; x <= x1; ++x, out += tstride) {
         const int64_t mx = (x >= 0 && x < W) ? x : mapBorderCol(x, W, rule);
         if (!row || mx == kBorderConstantIndex)
           for (int c = 0; c < C; ++c) out[c] = value[c];
@@ -320,7 +367,7 @@ struct Flat {
     if (cols.rightBegin < W) areaElems = std::max(areaElems, stripRows * (W - cols.rightBegin + len));
     if (cols.interior) areaElems = std::max(areaElems, cols.rightBegin - cols.leftEnd + len);
     const int64_t pw = e.padW, ph = e.padH;
-    const int64_t rowStride = flatRowStride<int64_t>(W, pw, sizeof(T), C);
+    const int64_t rowStride = flatRowStride<int64_t>(W, H, pw, ph, sizeof(T), C);
     uint8_t* base = alignUp(buffer, 64) + rowStride;  // the first row belongs to the sink
     T* area = reinterpret_cast<T*>(base);
     uint8_t* ws = base + roundUp(areaElems * C * int64_t(sizeof(T)), 32);
@@ -329,23 +376,37 @@ struct Flat {
     w.plan = buildPlan(e, ws);
     ws += roundUp(planBytes(pw, ph), 32);
     w.ptrs = reinterpret_cast<const T**>(ws);
-    ws += roundUp(ph * 16, 32);
+    ws += roundUp(std::max(pw, ph) * 16, 32);
     w.stride = rowStride / int64_t(sizeof(T));
     w.v = reinterpret_cast<T*>(ws);
     w.tmp = w.v + w.stride;
     w.p = w.tmp + w.stride;
-    w.s = w.p + w.stride;  // ph - 1 rows
+    T* transposedOut = w.p + w.stride;
+    w.s = transposedOut + w.stride;  // up to max(pw, ph) - 1 rows
+    ws = reinterpret_cast<uint8_t*>(w.s + std::max(pw, ph) * w.stride);
 
+    // The edge strips are narrow and tall: they are built transposed (one row per
+    // column) and run with the transposed element, so each strip costs a few long
+    // rows instead of H short ones.
+    const bool strips = cols.leftEnd > 0 || cols.rightBegin < W;
+    Work wt = w;
+    const Element* et = nullptr;
+    if (strips) {
+      et = transposeElement(e, ws);
+      ws += roundUp(elementBytes(ph, pw), 32);
+      wt.plan = buildPlan(*et, ws);
+    }
     auto runStrip = [&](int64_t c0, int64_t c1) {
       if (c1 <= c0) return;
       const int64_t x0 = c0 + e.minX, x1 = c1 - 1 + e.maxX;
-      const int64_t stride = (x1 - x0 + 1) * C;
-      buildStrip(src, sstep, W, H, C, rule, value, e, x0, x1, area, stride);
+      const int64_t tstride = stripRows * C;
+      buildStripTransposed(src, sstep, W, H, C, rule, value, e, x0, x1, area, tstride);
       Rows rows;
-      rows.strip = area - x0 * C;
-      rows.stripStride = stride;
-      rows.stripRow0 = e.minY;
-      kernel(rows, sink, H, c0, c1 - c0, C, e, w);
+      rows.strip = area - e.minY * C;
+      rows.stripStride = tstride;
+      rows.stripRow0 = x0 - c0;
+      TransposeSink<Sink> ts{sink, transposedOut, C, c0};
+      kernel(rows, ts, c1 - c0, 0, H, C, *et, wt);
     };
     runStrip(0, cols.leftEnd);
     runStrip(cols.rightBegin, W);
