@@ -66,7 +66,10 @@ ORUCV_API OruStatus oruiFilterSeparableInit_32f_L(const Oru32f* pRowKernel, cons
    -8 null pSrc/pDst/pSpec/pBuffer, -6 ROI side < 1, -8 null border-value pointer (C3/C4),
    -232 (_L) size or step above 0x7fffffff, -16 step below the row size, -108 step not a
    multiple of the element size (8u: none; 8u16s: dstStep only), -225 border type,
-   -59 spec kernel kind not usable with this pixel type. */
+   -59 spec kernel kind not usable with this pixel type. The call masks the denormal-
+   operand exception and computes with round-to-nearest and without flush-to-zero, then
+   restores the caller's floating-point control and status words. pBuffer must be sized
+   by oruiFilterSeparableGetBufferSize for a ROI at least this wide and this spec. */
 ORUCV_API OruStatus oruiFilterSeparable_8u_C1R(const Oru8u* pSrc, int32_t srcStep, Oru8u* pDst, int32_t dstStep,
     RoiSize roiSize, BorderType borderType, Oru8u borderValue, const SeparableFilterSpec* pSpec, Oru8u* pBuffer);
 ORUCV_API OruStatus oruiFilterSeparable_8u_C1R_L(const Oru8u* pSrc, int64_t srcStep, Oru8u* pDst, int64_t dstStep,
