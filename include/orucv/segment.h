@@ -31,7 +31,7 @@ typedef struct {
    (Grad) for the same ROI; any alignment.
    Statuses: -8 null pointer (image, pRegion, pBuffer, three-channel value pointers),
    -6 ROI < 1x1, -16 step < row bytes, -108 step not a multiple of the element size,
-   -11 seed outside the ROI. */
+   -11 seed outside the ROI, -232 a ROI whose buffer size query would overflow. */
 
 /* *pBufferSize = W*H*24/4 + 32 bytes. -8 null, -6 ROI < 1x1, -232 size above 0x7fffffff. */
 ORUCV_API OruStatus oruiFloodFillGetSize(RoiSize roiSize, int32_t* pBufferSize);
@@ -152,7 +152,8 @@ ORUCV_API OruStatus oruiFloodFill_Grad8Con_32f_C3IR(Oru32f* pImage, int32_t imag
    pBuffer: oruiLabelMarkersGetBufferSize_* bytes; any alignment.
    Statuses: -8 null pointer, -6 ROI < 1x1, -16 step < row bytes, -108 step not a
    multiple of the element size, -5 minLabel < 1, maxLabel above the limit (8u 254,
-   16u 65534, 32s 2147483646), minLabel > maxLabel or norm not 0 or 1. */
+   16u 65534, 32s 2147483646), minLabel > maxLabel or norm not 0 or 1, -232 a ROI whose
+   buffer size query would overflow. */
 
 /* *pBufferSize = W*H*24/4 + 32 bytes (the three names are one query). -8 null, -6 ROI
    < 1x1, -232 size above 0x7fffffff. */
@@ -180,7 +181,8 @@ ORUCV_API OruStatus oruiLabelMarkers_16u_C1IR(Oru16u* pMarker, int32_t markerSte
    maxSpeckleSize pixels is overwritten with speckleValue. norm must be oruNormInf.
    pBuffer: oruiMarkSpecklesGetBufferSize bytes; any alignment.
    Statuses: -8 null pointer, -6 ROI < 1x1, -16 step < row bytes, -108 step not a
-   multiple of the element size, -229 norm not oruNormInf. */
+   multiple of the element size, -229 norm not oruNormInf, -232 a ROI whose buffer size
+   query would overflow. */
 
 /* *pBufferSize = 13*W*H + 64 bytes. -8 null, -6 ROI < 1x1, -59 dataType not 8u, 16u,
    16s or 32f, -53 numChannels not 1, -232 size above 0x7fffffff. */

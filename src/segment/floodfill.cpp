@@ -35,6 +35,9 @@ OruStatus floodFill(T* img, int32_t step, RoiSize roi, Point seed, const T* nv, 
   ORU_CHECK((checkStepFor<T, C>(roi.width, step)));
   if constexpr (sizeof(T) > 1) ORU_CHECK(checkStepMultipleFor<T>(step));
   if (seed.x < 0 || seed.x >= roi.width || seed.y < 0 || seed.y >= roi.height) return oruStatusOutOfRange;
+  // No buffer can be sized for a ROI whose buffer size query overflows.
+  ORU_CHECK(checkSizeResult(F == Family::Grad ? gradBufferBytes(roi.width, roi.height)
+                                              : fillBufferBytes(roi.width, roi.height)));
 
   const T* s = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(img) + ptrdiff_t(seed.y) * step) +
                ptrdiff_t(seed.x) * C;

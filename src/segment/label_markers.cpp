@@ -181,6 +181,7 @@ OruStatus labelInPlace(T* img, int32_t step, RoiSize roi, int32_t minLabel, int3
   if constexpr (sizeof(T) > 1) ORU_CHECK(checkStepMultipleFor<T>(step));
   // The top value is reserved for unlabelled markers.
   ORU_CHECK(checkLabelArgs(minLabel, maxLabel, int64_t(std::numeric_limits<T>::max()) - 1, norm));
+  ORU_CHECK(checkSizeResult(fillBufferBytes(roi.width, roi.height)));  // no buffer can be sized
   reserveInPlace(img, step, roi);
   *pNumber = labelReserved<T>(img, step, roi, std::numeric_limits<T>::max(), minLabel, maxLabel, norm, buf);
   return oruStatusOk;
@@ -211,6 +212,7 @@ ORU_EXPORT OruStatus oruiLabelMarkers_8u32s_C1R(const Oru8u* pSrcMarker, int32_t
   ORU_CHECK(checkStepMultipleFor<Oru32s>(dstStep));
   // 2147483647 stays refused as for the in-place members' reserved value.
   ORU_CHECK(seg::checkLabelArgs(minLabel, maxLabel, int64_t(std::numeric_limits<int32_t>::max()) - 1, norm));
+  ORU_CHECK(checkSizeResult(seg::fillBufferBytes(roiSize.width, roiSize.height)));  // no buffer can be sized
   *pNumber = norm == 0 ? seg::labelRuns<true>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer)
                        : seg::labelRuns<false>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer);
   return oruStatusOk;

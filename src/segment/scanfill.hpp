@@ -34,10 +34,14 @@ inline uint8_t* alignUp(uint8_t* p, uintptr_t a) {
   return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + a - 1) & ~(a - 1));
 }
 
-// Byte count of the plain/range buffer and of the gradient buffer for a W x H ROI.
-constexpr int64_t fillBufferBytes(int64_t w, int64_t h) { return (w * h * 24) / 4 + 32; }
+// Byte count of the plain/range buffer and of the gradient buffer for a W x H ROI
+// (w, h >= 1). Above 2^31 pixels the count is only known to be too large for a query.
+constexpr int64_t kTooManyPixels = int64_t(1) << 31;
+constexpr int64_t fillBufferBytes(int64_t w, int64_t h) {
+  return w * h >= kTooManyPixels ? INT64_MAX : (w * h * 24) / 4 + 32;
+}
 constexpr int64_t gradBufferBytes(int64_t w, int64_t h) {
-  return (w * h * 48) / 3 + (w + 2) * (h + 2) + 64;
+  return w * h >= kTooManyPixels ? INT64_MAX : (w * h * 48) / 3 + (w + 2) * (h + 2) + 64;
 }
 
 // ---- Acceptance tests --------------------------------------------------------------

@@ -21,7 +21,9 @@ inline bool near(T p, T q, T maxDiff) {
   else return std::abs(int32_t(p) - int32_t(q)) <= int32_t(maxDiff);
 }
 
-constexpr int64_t speckleBufferBytes(int64_t w, int64_t h) { return 13 * w * h + 64; }
+constexpr int64_t speckleBufferBytes(int64_t w, int64_t h) {
+  return w * h >= kTooManyPixels ? INT64_MAX : 13 * w * h + 64;
+}
 
 // Regions are found in two passes: runs of joined pixels get provisional labels that
 // union-find merges with the joined pixels of the row above while their sizes are
@@ -43,6 +45,7 @@ OruStatus markSpeckles(T* img, int32_t step, RoiSize roi, T speckleValue, int32_
   ORU_CHECK(checkStepFor<T>(roi.width, step));
   if constexpr (sizeof(T) > 1) ORU_CHECK(checkStepMultipleFor<T>(step));
   if (norm != oruNormInf) return oruStatusBadNorm;
+  ORU_CHECK(checkSizeResult(speckleBufferBytes(roi.width, roi.height)));  // no buffer can be sized
 
   const int32_t w = roi.width, h = roi.height;
   const int64_t n = int64_t(w) * h;

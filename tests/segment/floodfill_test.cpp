@@ -502,7 +502,8 @@ TEST(FloodFill, ArgumentChecks) {
        C{"seed x = width", [](Args& a) { a.seed.x = 6; }, oruStatusOutOfRange},
        C{"seed y = height", [](Args& a) { a.seed.y = 5; }, oruStatusOutOfRange},
        C{"seed x < 0", [](Args& a) { a.seed.x = -1; }, oruStatusOutOfRange},
-       C{"seed y < 0", [](Args& a) { a.seed.y = -1; }, oruStatusOutOfRange}},
+       C{"seed y < 0", [](Args& a) { a.seed.y = -1; }, oruStatusOutOfRange},
+       C{"ROI without a sizable buffer", [](Args& a) { a.roi = {20000, 17896}, a.step = 240000; }, oruStatusSizeOverflow}},
       {orutest::watch(img), orutest::watchBytes(&rec, sizeof rec)});
 
   // 8u three-channel members need 3 bytes per pixel; 8u steps need no multiple.
@@ -515,6 +516,9 @@ TEST(FloodFill, ArgumentChecks) {
             oruStatusStepNotMultiple);
   EXPECT_EQ(oruiFloodFill_Grad8Con_16u_C1IR(u16.data(), 9, u16.roi(), Point{0, 0}, 1, 0, 0, &rec, buf.data()),
             oruStatusBadStep);
+  EXPECT_EQ(oruiFloodFill_Grad8Con_16u_C1IR(u16.data(), 131072, RoiSize{65536, 2048}, Point{0, 0}, 1, 0, 0, &rec,
+                                            buf.data()),
+            oruStatusSizeOverflow);
 }
 
 TEST(FloodFill, BufferSizes) {

@@ -171,7 +171,9 @@ TEST(LabelMarkers, ArgumentChecks) {
        C{"maxLabel at the reserved value", [](Args& a) { a.maxLabel = 2147483647; }, oruStatusBadArgument},
        C{"minLabel above maxLabel", [](Args& a) { a.minLabel = 5, a.maxLabel = 4; }, oruStatusBadArgument},
        C{"norm 2", [](Args& a) { a.norm = 2; }, oruStatusBadArgument},
-       C{"norm -1", [](Args& a) { a.norm = -1; }, oruStatusBadArgument}},
+       C{"norm -1", [](Args& a) { a.norm = -1; }, oruStatusBadArgument},
+       C{"ROI without a sizable buffer", [](Args& a) { a.roi = {40000, 40000}, a.srcStep = 40000, a.dstStep = 160000; },
+         oruStatusSizeOverflow}},
       {orutest::watch(src), orutest::watch(dst), orutest::watchBytes(&number, sizeof number)});
 
   // In-place limits: 254 for 8u, 65534 for 16u; 16u steps must be even.
@@ -198,6 +200,7 @@ TEST(LabelMarkers, ArgumentChecks) {
     EXPECT_EQ(query(RoiSize{9, 0}, nullptr), oruStatusNullPointer);
     EXPECT_EQ(query(RoiSize{9, 0}, &size), oruStatusBadSize);
     EXPECT_EQ(query(RoiSize{40000, 40000}, &size), oruStatusSizeOverflow);
+    EXPECT_EQ(query(RoiSize{0x7fffffff, 0x7fffffff}, &size), oruStatusSizeOverflow);
     EXPECT_EQ(size, 9 * 4 * 6 + 32);
   }
 }

@@ -157,7 +157,8 @@ TEST(MarkSpeckles, ArgumentChecks) {
        C{"odd step, bad norm", [](Args& a) { a.step = 13, a.norm = 4; }, oruStatusStepNotMultiple},
        C{"norm L1", [](Args& a) { a.norm = oruNormL1; }, oruStatusBadNorm},
        C{"norm L2", [](Args& a) { a.norm = oruNormL2; }, oruStatusBadNorm},
-       C{"norm 0", [](Args& a) { a.norm = 0; }, oruStatusBadNorm}},
+       C{"norm 0", [](Args& a) { a.norm = 0; }, oruStatusBadNorm},
+       C{"ROI without a sizable buffer", [](Args& a) { a.roi = {12860, 12846}, a.step = 25720; }, oruStatusSizeOverflow}},
       {orutest::watch(img)});
   GuardedImage<Oru8u> b(6, 2);
   EXPECT_EQ(oruiMarkSpeckles_8u_C1IR(b.data(), 5, b.roi(), 0, 1, 0, oruNormInf, buf.data()), oruStatusBadStep);
@@ -182,6 +183,7 @@ TEST(MarkSpeckles, BufferSize) {
   EXPECT_EQ(oruiMarkSpecklesGetBufferSize(RoiSize{4, 3}, oruType8u, 3, &size), oruStatusBadNumChannels);
   EXPECT_EQ(oruiMarkSpecklesGetBufferSize(RoiSize{4, 3}, oruType8u, 0, &size), oruStatusBadNumChannels);
   EXPECT_EQ(oruiMarkSpecklesGetBufferSize(RoiSize{12860, 12846}, oruType8u, 1, &size), oruStatusSizeOverflow);
+  EXPECT_EQ(oruiMarkSpecklesGetBufferSize(RoiSize{0x7fffffff, 0x7fffffff}, oruType8u, 1, &size), oruStatusSizeOverflow);
   EXPECT_EQ(size, -1);
   EXPECT_EQ(oruiMarkSpecklesGetBufferSize(RoiSize{12845, 12845}, oruType8u, 1, &size), oruStatusOk);
   EXPECT_EQ(size, 13 * 12845 * 12845 + 64);
