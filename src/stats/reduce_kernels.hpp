@@ -49,11 +49,11 @@ inline __m256i sum16to32(__m256i x) {
   const __m256i z = _mm256_setzero_si256();
   return _mm256_add_epi32(_mm256_unpacklo_epi16(x, z), _mm256_unpackhi_epi16(x, z));
 }
-// Sum of squares of 32 bytes as eight 32-bit lanes (each at most 4 * 65025).
+// Sum of squares of 32 bytes as eight 32-bit lanes (each at most 4 * 65025). The even and
+// odd bytes are split by mask and shift rather than by shuffles.
 inline __m256i squares8(__m256i x) {
-  const __m256i z = _mm256_setzero_si256();
-  const __m256i lo = _mm256_unpacklo_epi8(x, z), hi = _mm256_unpackhi_epi8(x, z);
-  return _mm256_add_epi32(_mm256_madd_epi16(lo, lo), _mm256_madd_epi16(hi, hi));
+  const __m256i even = _mm256_and_si256(x, _mm256_set1_epi16(0x00FF)), odd = _mm256_srli_epi16(x, 8);
+  return _mm256_add_epi32(_mm256_madd_epi16(even, even), _mm256_madd_epi16(odd, odd));
 }
 // All-ones lanes where the mask is zero, for 32 bytes / 16 words / 8 floats of a row.
 inline __m256i maskZero8(const Oru8u* m) {
