@@ -14,7 +14,8 @@ ORUCV_EXTERN_C_BEGIN
    - Integer sources are summed exactly (per-row integer sums carried into a double
      total). Float sources: each row summed in single precision in 32 interleaved partial
      sums (pixel i of a row goes to partial sum i mod 32; squares by fused multiply-add),
-     the partial sums added to a double total in order at the end of each row.
+     the partial sums added to a double total in order at the end of each row. Pixel
+     counts are 64-bit.
    - Checks in order: null source, mask or required output -> oruStatusNullPointer;
      width or height < 1 -> oruStatusBadSize; image step < width * channels * element
      size -> oruStatusBadStep; (16u, 32f) image step not a multiple of the element size ->
@@ -39,7 +40,8 @@ ORUCV_API OruStatus oruiMean_32f_C3CMR(const Oru32f* pSrc, int srcStep, const Or
    pixel in the unmasked forms); both 0 when n = 0. pMean and pStdDev are optional (null:
    not written). Float sources whose spread is small relative to the mean
    (0.05 * mean^2 > stdDev^2) recompute the deviation as sqrt(sum((x - mean)^2) / n) in
-   a second pass. Returns oruStatusOk. */
+   a second pass (differences from the mean rounded to float, summed like the squares).
+   Returns oruStatusOk. */
 ORUCV_API OruStatus oruiMean_StdDev_8u_C1R(const Oru8u* pSrc, int srcStep, RoiSize roiSize,
     Oru64f* pMean, Oru64f* pStdDev);
 ORUCV_API OruStatus oruiMean_StdDev_8u_C3CR(const Oru8u* pSrc, int srcStep,
@@ -273,7 +275,7 @@ ORUCV_API OruStatus oruiNormRel_L2_32f_C3CMR(const Oru32f* pSrc1, int src1Step,
    T[r][x] = val + sum of src[j][i] with i - j >= x - r + 1 and i + j <= x + r - 2
    (the upside-down triangle whose lowest row r - 2 holds columns x - 1 and x, widening
    by one column on each side per row upwards). Float tilted values evaluate each step of
-   the row recurrence in double and round it to single precision.
+   the row recurrence in double and round it to single precision (64f squares: in double).
    Checks: null pointer -> oruStatusNullPointer; width or height < 1 -> oruStatusBadSize;
    steps shorter than the rows (source W elements, outputs W + 1 or W + 2 elements) ->
    oruStatusBadStep; output steps (and the 32f source step) not a multiple of their element
