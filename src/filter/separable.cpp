@@ -1,6 +1,7 @@
 // Separable filter: size queries, the two spec constructors and the filter entries.
 #include <orucv/filter.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -141,8 +142,6 @@ void run(const TS* src, ptrdiff_t srcStep, TD* dst, ptrdiff_t dstStep, int64_t W
   float* edge = cf + kh;
   const int64_t edgeCells = (2 * int64_t(kw) - 1) * C;
   float* ring = reinterpret_cast<float*>(alignUp(reinterpret_cast<uint8_t*>(edge + 2 * edgeCells), 32));
-  const int64_t stride = (W + kw - 1) * C;
-  const int64_t n = W * C;
 
   float sumR = 0.0f;  // Σ r_i in single precision, for constant rows
   for (int i = 0; i < kw; ++i) {
@@ -177,57 +176,82 @@ void run(const TS* src, ptrdiff_t srcStep, TD* dst, ptrdiff_t dstStep, int64_t W
     }
   };
 
-  int64_t lastMapped = kBorderConstantIndex, lastSlot = -1;
-  auto fillSlot = [&](int64_t slot, int64_t yp) {
-    float* out = ring + slot * stride;
-    const int64_t my = mapBorderRow(yp, H, rule);
-    if (my == kBorderConstantIndex) {
-      for (int64_t k = 0; k < n; k += C)
-        for (int c = 0; c < C; ++c) out[k + c] = constCell[c];
-      lastMapped = kBorderConstantIndex;
-      return;
-    }
-    if (my == lastMapped) {  // a repeated border row: filtered once, copied
-      if (slot != lastSlot) std::memcpy(out, ring + lastSlot * stride, size_t(n) * sizeof(float));
+  const int64_t right = kw - 1 - ax;  // reach to the right
+  float* edgeL = edge;
+  float* edgeR = edge + edgeCells;
+
+  // One vertical strip: output columns [x0, x0 + ws). Every strip walks all rows with its
+  // own ring of (ws + kw - 1) * C floats per row.
+  auto strip = [&](int64_t x0, int64_t ws) {
+    const int64_t stride = (ws + kw - 1) * C;
+    const int64_t n = ws * C;
+    int64_t lastMapped = kBorderConstantIndex, lastSlot = -1;
+
+    // Outputs [a, b) (b - a <= kw) through a small bordered row in `scratch`.
+    auto viaScratch = [&](const TS* srow, float* out, float* scratch, int64_t a, int64_t b) {
+      if (a >= b) return;
+      borderCells(srow, scratch, a - ax, b + right);
+      hPass<M, C>(scratch, scratch, (b - a) * C, rc, kw, scale);
+      std::memcpy(out + (a - x0) * C, scratch, size_t((b - a) * C) * sizeof(float));
+    };
+
+    auto fillSlot = [&](int64_t slot, int64_t yp) {
+      float* out = ring + slot * stride;
+      const int64_t my = mapBorderRow(yp, H, rule);
+      if (my == kBorderConstantIndex) {
+        for (int64_t k = 0; k < n; k += C)
+          for (int c = 0; c < C; ++c) out[k + c] = constCell[c];
+        lastMapped = kBorderConstantIndex;
+        return;
+      }
+      if (my == lastMapped) {  // a repeated border row: filtered once, copied
+        if (slot != lastSlot) std::memcpy(out, ring + lastSlot * stride, size_t(n) * sizeof(float));
+        lastSlot = slot;
+        return;
+      }
+      const TS* srow = reinterpret_cast<const TS*>(reinterpret_cast<const char*>(src) + my * srcStep);
+      if (std::is_same_v<TS, float> && W >= kw) {
+        // Float rows need no conversion: outputs whose taps all lie inside the ROI are
+        // filtered straight from the source, the few others through bordered rows.
+        const int64_t xa = std::max<int64_t>(x0, ax);
+        const int64_t xb = std::max(xa, std::min(x0 + ws, W - right));
+        hPass<M, C>(reinterpret_cast<const float*>(srow) + (xa - ax) * C, out + (xa - x0) * C, (xb - xa) * C, rc,
+                    kw, scale);
+        viaScratch(srow, out, edgeL, x0, xa);
+        viaScratch(srow, out, edgeR, xb, x0 + ws);
+      } else {
+        // The bordered row of columns [lo, hi), converted to float, filtered in place.
+        const int64_t lo = x0 - ax, hi = x0 + ws + right;
+        const int64_t inLo = std::max<int64_t>(lo, 0), inHi = std::min(hi, W);
+        borderCells(srow, out, lo, inLo);
+        convertRow(srow + inLo * C, out + (inLo - lo) * C, (inHi - inLo) * C);
+        borderCells(srow, out + (inHi - lo) * C, inHi, hi);
+        hPass<M, C>(out, out, n, rc, kw, scale);
+      }
+      lastMapped = my;
       lastSlot = slot;
-      return;
+    };
+
+    // Row y' (from -ay) lives in slot (y' + ay) mod kh; output row y reads slots y mod kh
+    // onwards, the oldest row first (it multiplies c_0).
+    for (int64_t s = 0; s + 1 < kh; ++s) fillSlot(s, s - ay);
+    int64_t newest = kh - 1, oldest = 0;
+    for (int64_t y = 0; y < H; ++y) {
+      fillSlot(newest, y + kh - 1 - ay);
+      const RingWindow w{ring + oldest * stride, ring, stride, int(kh - oldest)};
+      vPass(w, cf, kh, reinterpret_cast<TD*>(reinterpret_cast<char*>(dst) + y * dstStep) + x0 * C, n);
+      if (++newest == kh) newest = 0;
+      if (++oldest == kh) oldest = 0;
     }
-    const TS* srow = reinterpret_cast<const TS*>(reinterpret_cast<const char*>(src) + my * srcStep);
-    const int64_t right = kw - 1 - ax;  // reach to the right
-    if (std::is_same_v<TS, float> && W >= kw) {
-      // Float rows need no conversion: the interior columns are filtered straight from
-      // the source, the ax left and `right` right columns from small bordered rows.
-      const float* fs = reinterpret_cast<const float*>(srow);
-      hPass<M, C>(fs, out + ax * C, (W - kw + 1) * C, rc, kw, scale);
-      float* el = edge;
-      float* er = edge + edgeCells;
-      borderCells(srow, el, -ax, ax + right);
-      hPass<M, C>(el, el, ax * C, rc, kw, scale);
-      std::memcpy(out, el, size_t(ax * C) * sizeof(float));
-      borderCells(srow, er, W - right - ax, W + right);
-      hPass<M, C>(er, er, right * C, rc, kw, scale);
-      std::memcpy(out + (W - right) * C, er, size_t(right * C) * sizeof(float));
-    } else {
-      borderCells(srow, out, -ax, 0);
-      convertRow(srow, out + ax * C, n);
-      borderCells(srow, out + (W + ax) * C, W, W + right);
-      hPass<M, C>(out, out, n, rc, kw, scale);
-    }
-    lastMapped = my;
-    lastSlot = slot;
   };
 
-  // Row y' (from -ay) lives in slot (y' + ay) mod kh; output row y reads slots y mod kh
-  // onwards, the oldest row first (it multiplies c_0).
-  for (int64_t s = 0; s + 1 < kh; ++s) fillSlot(s, s - ay);
-  int64_t newest = kh - 1, oldest = 0;
-  for (int64_t y = 0; y < H; ++y) {
-    fillSlot(newest, y + kh - 1 - ay);
-    const RingWindow w{ring + oldest * stride, ring, stride, int(kh - oldest)};
-    vPass(w, cf, kh, reinterpret_cast<TD*>(reinterpret_cast<char*>(dst) + y * dstStep), n);
-    if (++newest == kh) newest = 0;
-    if (++oldest == kh) oldest = 0;
-  }
+  // Strips as wide as keep the ring within about 40 KB, so the vertical pass reads it
+  // from the first-level cache; at least 64 pixels, a multiple of 32 pixels. Float
+  // images are bound by memory traffic rather than by the ring and run in one strip,
+  // which reads and writes whole rows.
+  const int64_t fit = (40 * 1024 / 4) / (int64_t(kh) * C) - (kw - 1);
+  const int64_t ws = std::is_same_v<TS, float> ? W : std::max<int64_t>(64, fit / 32 * 32);
+  for (int64_t x0 = 0; x0 < W; x0 += ws) strip(x0, std::min(ws, W - x0));
 }
 
 template <class TS, class TD, int C, class StepT, class RoiT>

@@ -199,9 +199,17 @@ TEST(SeparableFilter, AllBordersAndKernelLengthsOnSmallRois) {
         }
 }
 
-// Long rows reach the 32-element main loops of both passes with every kernel path.
+// Long rows reach the 32-element main loops of both passes with every kernel path;
+// 700 multi-channel pixels are filtered in several vertical strips (the last one
+// narrow), whose inner edges read real neighbours and outer edges the border.
 TEST(SeparableFilter, WideRows) {
   std::mt19937 rng(5);
+  for (unsigned border : {3u, 6u, 240u, 0x81u}) {
+    checkOne(MEMBER(8u, Oru8u, Oru8u, 3), false, rng, 700, 6, border, randomKernels(rng, true, 5, 5), 1);
+    checkOne(MEMBER(16s, Oru16s, Oru16s, 4), true, rng, 700, 5, border, randomKernels(rng, true, 7, 9), 2);
+    checkOne(MEMBER(16u, Oru16u, Oru16u, 4), false, rng, 700, 4, border, randomKernels(rng, false, 4, 8), 3);
+    checkOne(MEMBER(8u16s, Oru8u, Oru16s, 3), true, rng, 700, 3, border, randomKernels(rng, false, 9, 2), 4);
+  }
   for (int kw : {1, 3, 4, 5, 7})
     for (int kh : {1, 3, 5, 6}) {
       checkOne(MEMBER(8u, Oru8u, Oru8u, 1), false, rng, 203, 7, 3, randomKernels(rng, true, kw, kh), 1);
