@@ -42,13 +42,16 @@ constexpr int64_t specSize(int64_t kernelSize) { return 4 * (kernelSize + 1) / 2
 constexpr int64_t kInitBufferSize = 64;
 
 // Legacy block in front of the Gaussian spec in the combined (32-bit) spec. Fields
-// (int32): kernel size, data type, channel count, border type; the rest is zero.
+// (int32): kernel size, data type, 0, border type, channel count; the rest is zero.
 // The data type lets a filter refuse a block built for another type before it uses
-// the type-dependent block length to find the Gaussian spec.
+// the type-dependent block length to find the Gaussian spec. Field 2 stays 0 so that a
+// combined spec handed to an _L filter fails that filter's data-type check, and a
+// Gaussian spec handed to a 32-bit filter has its header size (64) where the legacy
+// data type would be.
 constexpr int64_t legacySize(int64_t kernelSize, DataType t) {
   return t == oruType32f ? 32 * kernelSize + 32 : 16 * kernelSize + 36;
 }
-enum LegacyField { kLegacyKernelSize = 0, kLegacyDataType = 1, kLegacyChannels = 2, kLegacyBorder = 3 };
+enum LegacyField { kLegacyKernelSize = 0, kLegacyDataType = 1, kLegacyBorder = 3, kLegacyChannels = 4 };
 // The legacy block needs no work memory of its own: the 32-bit filters use only the
 // Gaussian work buffer, and Init needs no scratch.
 constexpr int64_t kLegacyBufferNeed = 0;

@@ -476,6 +476,13 @@ TEST(GaussianChecks, SpecKernelSizeAndDataType) {
     EXPECT_EQ(oruiFilterGaussian_8u_C1R_L(src.data(), src.step(), dst.data(), dst.step(), RoiSizeL{40, 5}, 1,
                                           nullptr, f32.L(), buffer.p),
               oruStatusBadDataType);
+    // A spec of the other interface: the combined spec to an _L member and back.
+    EXPECT_EQ(oruiFilterGaussian_8u_C1R_L(src.data(), src.step(), dst.data(), dst.step(), RoiSizeL{40, 5}, 1,
+                                          nullptr, reinterpret_cast<const FilterGaussianSpec*>(u8.c32()), buffer.p),
+              oruStatusBadDataType);
+    EXPECT_EQ(oruiFilterGaussian_8u_C1R(src.data(), src.step(), dst.data(), dst.step(), src.roi(), 1, nullptr,
+                                        reinterpret_cast<const FilterGaussianCombinedSpec*>(u8.L()), buffer.p),
+              oruStatusBadDataType);
     EXPECT_GUARDS(dst);
     EXPECT_GUARDS(fdst);
     for (int y = 0; y < 5; ++y)
