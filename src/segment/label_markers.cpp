@@ -102,6 +102,19 @@ inline int32_t nextBit(const uint64_t* m, int32_t x, int32_t end) {
   return std::min(end, (wi << 6) + int32_t(__builtin_ctzll(v)));
 }
 
+// Final labels in increasing root order, wrapping within minLabel..maxLabel, written
+// over the parents (index 0 stays 0); returns the number of components.
+inline int32_t finalLabels(UnionFind& uf, int32_t minLabel, int32_t maxLabel) {
+  int32_t* p = uf.parents();
+  const int64_t range = int64_t(maxLabel) - minLabel + 1;
+  int64_t k = 0;
+  for (int32_t i = 1; i <= uf.count(); ++i) {
+    const int32_t parent = p[i];
+    p[i] = parent == i ? int32_t(minLabel + k++ % range) : p[parent];  // p[parent] is final already
+  }
+  return int32_t(k);
+}
+
 // The int32 member labels in two passes over runs of markers: provisional labels joined
 // by union-find, then one relabeling pass. A component's smallest provisional label is
 // created by its first run in raster order, so numbering the roots in increasing order
@@ -142,14 +155,8 @@ int32_t labelRuns(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_t dst
     fillRun32(d + done, w - done, 0);
     std::swap(cur, above);
   }
-  // Final labels in increasing root order, wrapping within minLabel..maxLabel.
-  int32_t* p = uf.parents();
-  const int64_t range = int64_t(maxLabel) - minLabel + 1;
-  int64_t k = 0;
-  for (int32_t i = 1; i <= uf.count(); ++i) {
-    const int32_t parent = p[i];
-    p[i] = parent == i ? int32_t(minLabel + k++ % range) : p[parent];  // p[parent] is final already
-  }
+  const int32_t k = finalLabels(uf, minLabel, maxLabel);
+  const int32_t* p = uf.parents();
   // Relabel run by run (a run holds one provisional label; the background stays 0).
   for (int32_t y = 0; y < h; ++y) {
     buildMask(src + ptrdiff_t(y) * srcStep, w, cur);
@@ -160,7 +167,69 @@ int32_t labelRuns(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_t dst
       x0 = x1;
     }
   }
-  return int32_t(k);
+  return k;
+}
+
+// The same labeling when the buffer also holds the provisional label of every run and
+// two rows of pixel labels: the label image is then written once, in the last pass.
+template <bool kEight>
+bool labelRunsBuffered(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_t dstStep, RoiSize roi,
+                       int32_t minLabel, int32_t maxLabel, uint8_t* buf, int32_t* count) {
+  const int32_t w = roi.width, h = roi.height, words = maskWords(w);
+  const int64_t maxRuns = int64_t(h) * ((w + 1) / 2);
+  const int64_t need = 7 + 16 * int64_t(words) + 8 * int64_t(w) + 4 * maxRuns + 4 * (maxRuns + 1);
+  if (need > fillBufferBytes(w, h)) return false;
+  auto* masks = reinterpret_cast<uint64_t*>(alignUp(buf, 8));
+  uint64_t *cur = masks, *above = masks + words;
+  int32_t* curLab = reinterpret_cast<int32_t*>(masks + 2 * words);
+  int32_t* upLab = curLab + w;
+  int32_t* runLabel = upLab + w;
+  UnionFind uf(runLabel + maxRuns);
+  int64_t runs = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    buildMask(src + ptrdiff_t(y) * srcStep, w, cur);
+    for (int32_t x0 = nextBit<true>(cur, 0, w); x0 < w; x0 = nextBit<true>(cur, x0, w)) {
+      const int32_t x1 = nextBit<false>(cur, x0 + 1, w + 1);
+      int32_t lab = 0;
+      if (y > 0) {
+        const int32_t a = kEight ? std::max(x0 - 1, 0) : x0, b = kEight ? std::min(x1, w - 1) : x1 - 1;
+        for (int32_t i = nextBit<true>(above, a, b + 1); i <= b; i = nextBit<true>(above, i, b + 1)) {
+          lab = lab ? uf.unite(lab, upLab[i]) : uf.find(upLab[i]);
+          i = nextBit<false>(above, i + 1, w + 1);
+        }
+      }
+      if (!lab) lab = uf.create();
+      fillRun32(curLab + x0, x1 - x0, lab);
+      runLabel[runs++] = lab;
+      x0 = x1;
+    }
+    std::swap(cur, above);
+    std::swap(curLab, upLab);
+  }
+  *count = finalLabels(uf, minLabel, maxLabel);
+  const int32_t* p = uf.parents();
+  runs = 0;
+  for (int32_t y = 0; y < h; ++y) {
+    buildMask(src + ptrdiff_t(y) * srcStep, w, cur);
+    int32_t* d = reinterpret_cast<int32_t*>(reinterpret_cast<uint8_t*>(dst) + ptrdiff_t(y) * dstStep);
+    int32_t done = 0;
+    for (int32_t x0 = nextBit<true>(cur, 0, w); x0 < w; x0 = nextBit<true>(cur, done, w)) {
+      const int32_t x1 = nextBit<false>(cur, x0 + 1, w + 1);
+      fillRun32(d + done, x0 - done, 0);
+      fillRun32(d + x0, x1 - x0, p[runLabel[runs++]]);
+      done = x1;
+    }
+    fillRun32(d + done, w - done, 0);
+  }
+  return true;
+}
+
+template <bool kEight>
+int32_t labelMarkers32s(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_t dstStep, RoiSize roi,
+                        int32_t minLabel, int32_t maxLabel, uint8_t* buf) {
+  int32_t count = 0;
+  if (labelRunsBuffered<kEight>(src, srcStep, dst, dstStep, roi, minLabel, maxLabel, buf, &count)) return count;
+  return labelRuns<kEight>(src, srcStep, dst, dstStep, roi, minLabel, maxLabel, buf);
 }
 
 OruStatus bufferSize(RoiSize roi, int32_t* size) {
@@ -213,8 +282,8 @@ ORU_EXPORT OruStatus oruiLabelMarkers_8u32s_C1R(const Oru8u* pSrcMarker, int32_t
   // 2147483647 stays refused as for the in-place members' reserved value.
   ORU_CHECK(seg::checkLabelArgs(minLabel, maxLabel, int64_t(std::numeric_limits<int32_t>::max()) - 1, norm));
   ORU_CHECK(checkSizeResult(seg::fillBufferBytes(roiSize.width, roiSize.height)));  // no buffer can be sized
-  *pNumber = norm == 0 ? seg::labelRuns<true>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer)
-                       : seg::labelRuns<false>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer);
+  *pNumber = norm == 0 ? seg::labelMarkers32s<true>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer)
+                       : seg::labelMarkers32s<false>(pSrcMarker, srcStep, pDstLabel, dstStep, roiSize, minLabel, maxLabel, pBuffer);
   return oruStatusOk;
 }
 
