@@ -87,7 +87,8 @@ void expectReference(Out out, const GuardedImage<Oru8u>& markers, int32_t minLab
 
 TEST(LabelMarkers, MatchesReference) {
   std::mt19937 rng(42);
-  const RoiSize sizes[] = {{1, 1}, {1, 13}, {19, 1}, {37, 29}, {70, 17}, {130, 41}};
+  // Thin and small ROIs leave no room for run labels in the buffer: both int32 paths run.
+  const RoiSize sizes[] = {{1, 1}, {1, 13}, {19, 1}, {3, 7}, {37, 29}, {70, 17}, {130, 41}};
   for (const Out out : {Out::To32s, Out::In8u, Out::In16u})
     for (const RoiSize roi : sizes)
       for (int norm = 0; norm < 2; ++norm)
