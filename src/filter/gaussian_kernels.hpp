@@ -199,23 +199,36 @@ inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, 
   }
 }
 
-// Horizontal: out[e] for e < n (n = strip width * ch) from the bordered segment `in`;
-// taps are ch floats apart; w_i = c[-i] (c points at the centre weight, the last entry
-// of the half kernel). `out` has room for n rounded up to 8 floats.
+// Horizontal: out[e] for e < n from the float segment `in` whose first r * ch floats
+// lie left of out[0]'s pixel; taps are ch floats apart; w_i = c[-i] (c points at the
+// centre weight, the last entry of the half kernel). Writes exactly n floats. With
+// `prefetch` set, each block also prefetches the input `ahead` bytes further on.
 template <int RC>
-inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c, int rRun) {
+inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c, int rRun, ptrdiff_t ahead = 0,
+                  bool prefetch = false) {
   const int r = RC > 0 ? RC : rRun;
   const float* centre = in + int64_t(r) * ch;
-  auto block = [&](int64_t e, int64_t count, const auto& ld) {
+  int64_t e = 0;
+  for (; e + 8 * kBlock <= n; e += 8 * kBlock) {
+    const float* p = centre + e;
+    if (prefetch)
+      for (int line = 0; line < 4; ++line)
+        _mm_prefetch(reinterpret_cast<const char*>(p + 16 * line) + ahead, _MM_HINT_T0);
+    __m256 acc[kBlock];
+    foldBlock<RC>(
+        acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, c, r,
+        FullLoads{});
+    for (int j = 0; j < kBlock; ++j) _mm256_storeu_ps(out + e + 8 * j, acc[j]);
+  }
+  if (e < n) {
+    const int64_t count = n - e;
+    const MaskedLoads ld(count);
     const float* p = centre + e;
     __m256 acc[kBlock];
     foldBlock<RC>(
         acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, c, r, ld);
-    for (int j = 0; j < kBlock && 8 * j < count; ++j) _mm256_store_ps(out + e + 8 * j, acc[j]);
-  };
-  int64_t e = 0;
-  for (; e + 8 * kBlock <= n; e += 8 * kBlock) block(e, 8 * kBlock, FullLoads{});
-  if (e < n) block(e, n - e, MaskedLoads(n - e));
+    for (int j = 0; j < kBlock && 8 * j < count; ++j) _mm256_maskstore_ps(out + e + 8 * j, ld.mask[j], acc[j]);
+  }
 }
 
 // The ring of kernel-size float rows; source row j lives in slot (j + r) mod k. Slot
@@ -381,8 +394,25 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
       // Source rows come from memory once per strip: fetch the same columns a few
       // rows ahead while converting this one.
       const ptrdiff_t ahead = (j >= 0 && j + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
-      borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, ahead);
-      hpass<RC>(bordered, slot, n, ch, weights, r);
+      if constexpr (std::is_same_v<T, Oru32f>) {
+        // Float rows need no conversion: the columns whose taps stay inside the row are
+        // filtered straight from the source; only the edges go through `bordered`.
+        const int64_t aL = std::clamp<int64_t>(r - x0, 0, ws);
+        const int64_t aR = std::clamp<int64_t>(width - r - x0, aL, ws);
+        if (aL > 0) {
+          borderedRow(row, width, x0, aL, ch, r, rule, value, bordered, 0);
+          hpass<RC>(bordered, slot, aL * ch, ch, weights, r);
+        }
+        if (aR > aL)
+          hpass<RC>(row + (x0 + aL - r) * ch, slot + aL * ch, (aR - aL) * ch, ch, weights, r, ahead, true);
+        if (ws > aR) {
+          borderedRow(row, width, x0 + aR, ws - aR, ch, r, rule, value, bordered, 0);
+          hpass<RC>(bordered, slot + aR * ch, (ws - aR) * ch, ch, weights, r);
+        }
+      } else {
+        borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, ahead);
+        hpass<RC>(bordered, slot, n, ch, weights, r);
+      }
     };
     for (int64_t j = -r; j < r; ++j) produce(j, j + r);
     int64_t cs = r;  // slot of row y
