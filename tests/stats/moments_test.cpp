@@ -102,7 +102,7 @@ TYPED_TEST(Moments, EmptyMaskAndOptionalOutputs) {
 TYPED_TEST(Moments, LongRows) {
   using T = TypeParam;
   std::mt19937 rng(67);
-  GuardedImage<T> img(140001, 2, 1, 0, 1);
+  GuardedImage<T> img(140001, 2, 1, 0, int(sizeof(T)));
   orutest::fillRandom(img, rng);
   GuardedImage<Oru8u> m = randomMask(140001, 2, rng);
   for (bool masked : {false, true}) {

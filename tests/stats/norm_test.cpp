@@ -64,7 +64,9 @@ TYPED_TEST(Norms, MatchReferenceAtAllShapes) {
           const double num = statref::rawNorm(kind, a, &b, coi, m), den = statref::rawNorm(kind, b, nullptr, coi, m);
           EXPECT_EQ(bits(v), bits(fin(statref::rawNorm(kind, a, nullptr, coi, m))));
           EXPECT_EQ(bits(d), bits(fin(num)));
-          if (den != 0) EXPECT_EQ(bits(r), bits(kind == Kind::L2 ? std::sqrt(num / den) : num / den));
+          if (den != 0) {
+            EXPECT_EQ(bits(r), bits(kind == Kind::L2 ? std::sqrt(num / den) : num / den));
+          }
         }
       EXPECT_GUARDS(a);
     }
