@@ -69,25 +69,10 @@ inline __m256i prefixBytes8(const Oru8u* p, __m256i& total) {
 
 // One integral row of an 8-bit source row: out[x + 1] = above[x + 1] + s(x), s the running
 // sum of src (or src^2). 32-bit integer outputs wrap (unsigned arithmetic).
-// Pixels to handle one by one so that the vector stores to out start 32-byte aligned
-// (split stores across cache lines cost more than the scalar head).
-template <class T>
-int alignHead(const T* out, int w) {
-  const uintptr_t a = reinterpret_cast<uintptr_t>(out);
-  if (a % sizeof(T) != 0) return 0;
-  const int k = int((32 - a % 32) % 32 / sizeof(T));
-  return k < w ? k : w;
-}
-
 template <bool Sq>
 void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, int w) {
   int i = 0;
-  uint32_t s = 0;
-  for (const int head = alignHead(out + 1, w); i < head; ++i) {
-    s += Sq ? uint32_t(src[i]) * src[i] : src[i];
-    out[1 + i] = above[1 + i] + s;
-  }
-  __m256i run = _mm256_set1_epi32(int(s)), t0, t1;
+  __m256i run = _mm256_setzero_si256(), t0, t1;
   for (; i + 16 <= w; i += 16) {
     const __m256i q0 = Sq ? prefix8(load8<true>(src + i), t0) : prefixBytes8(src + i, t0);
     const __m256i q1 = Sq ? prefix8(load8<true>(src + i + 8), t1) : prefixBytes8(src + i + 8, t1);
@@ -99,7 +84,7 @@ void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, int w) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + i), _mm256_add_epi32(a0, p0));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 9 + i), _mm256_add_epi32(a1, p1));
   }
-  s = uint32_t(_mm256_cvtsi256_si32(run));
+  uint32_t s = uint32_t(_mm256_cvtsi256_si32(run));
   for (; i < w; ++i) {
     s += Sq ? uint32_t(src[i]) * src[i] : src[i];
     out[1 + i] = above[1 + i] + s;
