@@ -186,13 +186,31 @@ struct MaskedLoads {
 
 // acc[j] (8 floats at e + 8j) = w0 * centre + sum_i w_i * (minus_i + plus_i), where
 // minus(i) / plus(i) give the rows (or row positions) i taps before / after.
+// The weights w_i = c[-i] as vectors: held for the whole row for the dedicated radii,
+// broadcast per use for the general one.
+template <int RC>
+struct Weights {
+  __m256 w[RC + 1];
+  explicit Weights(const float* c) {
+    for (int i = 0; i <= RC; ++i) w[i] = _mm256_broadcast_ss(c - i);
+  }
+  __m256 operator()(int i) const { return w[i]; }
+};
+template <>
+struct Weights<0> {
+  const float* c;
+  explicit Weights(const float* weights) : c(weights) {}
+  __m256 operator()(int i) const { return _mm256_broadcast_ss(c - i); }
+};
+
 template <int RC, class Minus, class Plus, class Ld>
-inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, const float* c, int r, const Ld& ld) {
-  const __m256 w0 = _mm256_broadcast_ss(c);
+inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, const Weights<RC>& w, int r,
+                      const Ld& ld) {
+  const __m256 w0 = w(0);
   for (int j = 0; j < kBlock; ++j) acc[j] = _mm256_mul_ps(w0, ld(centre, j));
   const int taps = RC > 0 ? RC : r;
   for (int i = 1; i <= taps; ++i) {
-    const __m256 wi = _mm256_broadcast_ss(c - i);
+    const __m256 wi = w(i);
     const float* a = minus(i);
     const float* b = plus(i);
     for (int j = 0; j < kBlock; ++j) acc[j] = _mm256_fmadd_ps(wi, _mm256_add_ps(ld(a, j), ld(b, j)), acc[j]);
@@ -208,6 +226,7 @@ inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c
                   bool prefetch = false) {
   const int r = RC > 0 ? RC : rRun;
   const float* centre = in + int64_t(r) * ch;
+  const Weights<RC> w(c);
   int64_t e = 0;
   for (; e + 8 * kBlock <= n; e += 8 * kBlock) {
     const float* p = centre + e;
@@ -216,7 +235,7 @@ inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c
         _mm_prefetch(reinterpret_cast<const char*>(p + 16 * line) + ahead, _MM_HINT_T0);
     __m256 acc[kBlock];
     foldBlock<RC>(
-        acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, c, r,
+        acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, w, r,
         FullLoads{});
     for (int j = 0; j < kBlock; ++j) _mm256_storeu_ps(out + e + 8 * j, acc[j]);
   }
@@ -226,7 +245,7 @@ inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c
     const float* p = centre + e;
     __m256 acc[kBlock];
     foldBlock<RC>(
-        acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, c, r, ld);
+        acc, p, [&](int i) { return p - int64_t(i) * ch; }, [&](int i) { return p + int64_t(i) * ch; }, w, r, ld);
     for (int j = 0; j < kBlock && 8 * j < count; ++j) _mm256_maskstore_ps(out + e + 8 * j, ld.mask[j], acc[j]);
   }
 }
@@ -288,13 +307,14 @@ inline void vpass(const Ring& ring, int64_t cs, T* dst, int64_t n, const float* 
   constexpr int64_t kElems = 8 * kBlock;
   const int r = RC > 0 ? RC : rRun;
   const float* centre = ring.at(cs);
+  const Weights<RC> w(c);
   const float* rows[2 * (RC > 0 ? RC : 0) + 1];
   if constexpr (RC > 0)
     for (int i = -RC; i <= RC; ++i) rows[i + RC] = ring.at(cs + i);
   auto block = [&](int64_t e, __m256* acc, const auto& ld) {
     if constexpr (RC > 0) {
       foldBlock<RC>(
-          acc, centre + e, [&](int i) { return rows[RC - i] + e; }, [&](int i) { return rows[RC + i] + e; }, c, r,
+          acc, centre + e, [&](int i) { return rows[RC - i] + e; }, [&](int i) { return rows[RC + i] + e; }, w, r,
           ld);
     } else {
       // Rows i taps away from the centre slot, wrapping around the ring's ends.
@@ -310,7 +330,7 @@ inline void vpass(const Ring& ring, int64_t cs, T* dst, int64_t n, const float* 
             const int64_t o = off + i * ring.stride;
             return ring.base + (o >= span ? o - span : o) + e;
           },
-          c, r, ld);
+          w, r, ld);
     }
   };
   // Elements [e, e + count), count < a block: packed into a bounce buffer first.
