@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <orucv.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -55,6 +57,17 @@ void fillNatural(Image<T>& img, unsigned seed = 1) {
     }
 }
 
+// About half of the pixels selected, in large patches like a foreground mask.
+inline Image<Oru8u>* benchMask() {
+  static Image<Oru8u> m = [] {
+    Image<Oru8u> img;
+    fillNatural(img, 7);
+    for (size_t i = 0; i < img.bytes(); ++i) img.data[i] = img.data[i] > 128 ? 255 : 0;
+    return img;
+  }();
+  return &m;
+}
+
 // Registers `fn` as "<op>/<impl>". bytesPerIter > 0 marks a streaming operation:
 // its bandwidth is reported against memcpy (bytes read + written per iteration).
 inline void add(const std::string& op, const std::string& impl, std::function<void()> fn,
@@ -81,3 +94,10 @@ inline void singleThreaded() {
 }
 
 }  // namespace orubench
+
+// Registers an OpenCV case only when OpenCV was found; the arguments are the body.
+#ifdef ORUCV_HAVE_OPENCV
+#define OPENCV_CASE(op, ...) orubench::add(op, "opencv", [=] { __VA_ARGS__; })
+#else
+#define OPENCV_CASE(op, ...)
+#endif

@@ -7,24 +7,9 @@
 using orubench::add;
 using orubench::Image;
 
-#ifdef ORUCV_HAVE_OPENCV
-#define OPENCV_CASE(op, ...) add(op, "opencv", [=] { __VA_ARGS__; })
-#else
-#define OPENCV_CASE(op, ...)
-#endif
+using orubench::benchMask;
 
 namespace {
-
-// About half of the pixels selected, in large patches like a foreground mask.
-Image<Oru8u>* benchMask() {
-  static Image<Oru8u> m = [] {
-    Image<Oru8u> img;
-    orubench::fillNatural(img, 7);
-    for (size_t i = 0; i < img.bytes(); ++i) img.data[i] = img.data[i] > 128 ? 255 : 0;
-    return img;
-  }();
-  return &m;
-}
 
 template <class T>
 Image<T>* source(unsigned seed) {
