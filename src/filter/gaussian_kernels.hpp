@@ -379,12 +379,13 @@ struct Plan {
 };
 
 // Columns per strip: the image is filtered in vertical strips whose ring of float rows
-// stays in the first-level cache. Strips are cut at multiples of 32 pixels.
+// stays in the first-level cache. Strips are cut at multiples of 64 pixels, so rows
+// of whole strips are whole blocks.
 inline int64_t chooseStrip(int64_t width, int ch, int k) {
   const int64_t target = 24 * 1024 / (4 * int64_t(ch) * (k + 1));
   const int64_t strips = std::max<int64_t>(1, (width + target - 1) / std::max<int64_t>(target, 64));
   const int64_t s = (width + strips - 1) / strips;
-  return std::min(width, (s + 31) & ~int64_t(31));
+  return std::min(width, (s + 63) & ~int64_t(63));
 }
 
 template <class T, int RC>
