@@ -14,40 +14,6 @@ namespace {
 
 constexpr float kThird = 0.33333334f;  // 0x3EAAAAAB
 
-// ---- per-pixel rules (16u and 32f rows, and the definition the 8u vector path meets) --
-
-inline uint16_t l2ToU16(float v) {
-  // sqrt of a non-negative value; round to nearest (ties to even), saturate to 16 bits.
-  const float r = std::nearbyint(std::sqrt(v * kThird));
-  return uint16_t(std::min(r, 65535.0f));
-}
-
-void row16u(const uint16_t* s, uint16_t* d, int64_t w, int norm) {
-  for (int64_t x = 0; x < w; ++x, s += 3) {
-    const uint32_t c0 = s[0], c1 = s[1], c2 = s[2];
-    if (norm == 0) {
-      d[x] = uint16_t(std::max(std::max(c0, c1), c2));
-    } else if (norm == 1) {  // rounded mean: the multiplier and shift approximate 1/3
-      d[x] = uint16_t(((c0 + c1 + c2) * 5461u + 8192u) >> 14);
-    } else {  // the exact sum of squares needs up to 34 bits
-      const int64_t sq = int64_t(c0) * c0 + int64_t(c1) * c1 + int64_t(c2) * c2;
-      d[x] = l2ToU16(float(sq));
-    }
-  }
-}
-
-void row32f(const float* s, float* d, int64_t w, int norm) {
-  for (int64_t x = 0; x < w; ++x, s += 3) {
-    const float c0 = s[0], c1 = s[1], c2 = s[2];
-    if (norm == 0)
-      d[x] = std::max(std::max(std::fabs(c0), std::fabs(c1)), std::fabs(c2));
-    else if (norm == 1)
-      d[x] = (std::fabs(c1) + std::fabs(c0)) + std::fabs(c2);
-    else
-      d[x] = std::sqrt(std::fma(c2, c2, std::fma(c1, c1, c0 * c0)) * kThird);
-  }
-}
-
 // ---- 8u: 16 pixels per step -----------------------------------------------------------
 
 // pshufb masks gathering channel ch of 16 pixels from the three 16-byte chunks of 48 bytes.
@@ -109,6 +75,83 @@ void row8u(const uint8_t* s, uint8_t* d, int64_t w, int norm) {
     std::memcpy(in, s + 3 * x, size_t(w - x) * 3);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block8u(in, norm));
     std::memcpy(d + x, out, size_t(w - x));
+  }
+}
+
+// ---- 16u and 32f: 8 pixels per step -------------------------------------------------
+
+// Channel ch of 8 three-channel float pixels held in a, b, c (24 floats): a blend picks
+// each element from the register that holds it, a permutation puts them in order.
+template <int ch>
+inline __m256 channel8(__m256 a, __m256 b, __m256 c) {
+  constexpr int ma = ch == 0 ? 0x49 : ch == 1 ? 0x92 : 0x24;  // lanes taken from a
+  constexpr int mb = ch == 0 ? 0x92 : ch == 1 ? 0x24 : 0x49;  // from b; the rest from c
+  const __m256 t = _mm256_blend_ps(_mm256_blend_ps(c, b, mb), a, ma);
+  const __m256i order = ch == 0   ? _mm256_setr_epi32(0, 3, 6, 1, 4, 7, 2, 5)
+                        : ch == 1 ? _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 3, 6)
+                                  : _mm256_setr_epi32(2, 5, 0, 3, 6, 1, 4, 7);
+  return _mm256_permutevar8x32_ps(t, order);
+}
+
+inline __m256 block32f(const float* s, int norm) {
+  const __m256 a = _mm256_loadu_ps(s), b = _mm256_loadu_ps(s + 8), c = _mm256_loadu_ps(s + 16);
+  const __m256 c0 = channel8<0>(a, b, c), c1 = channel8<1>(a, b, c), c2 = channel8<2>(a, b, c);
+  const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+  const __m256 a0 = _mm256_and_ps(c0, absMask), a1 = _mm256_and_ps(c1, absMask), a2 = _mm256_and_ps(c2, absMask);
+  if (norm == 0) return _mm256_max_ps(_mm256_max_ps(a0, a1), a2);
+  if (norm == 1) return _mm256_add_ps(_mm256_add_ps(a1, a0), a2);
+  const __m256 sq = _mm256_fmadd_ps(c2, c2, _mm256_fmadd_ps(c1, c1, _mm256_mul_ps(c0, c0)));
+  return _mm256_sqrt_ps(_mm256_mul_ps(sq, _mm256_set1_ps(kThird)));
+}
+
+void row32f(const float* s, float* d, int64_t w, int norm) {
+  int64_t x = 0;
+  for (; x + 8 <= w; x += 8) _mm256_storeu_ps(d + x, block32f(s + 3 * x, norm));
+  if (x < w) {  // the last pixels through the same block, via a bounce buffer
+    float in[24] = {}, out[8];
+    std::memcpy(in, s + 3 * x, size_t(w - x) * 3 * sizeof(float));
+    _mm256_storeu_ps(out, block32f(in, norm));
+    std::memcpy(d + x, out, size_t(w - x) * sizeof(float));
+  }
+}
+
+inline __m128i block16u(const uint16_t* s, int norm) {
+  // Zero-extended to 32 bits, the channels deinterleave with the float shuffles.
+  const __m256 a = _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+  const __m256 b = _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 8))));
+  const __m256 c = _mm256_castsi256_ps(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16))));
+  const __m256i c0 = _mm256_castps_si256(channel8<0>(a, b, c));
+  const __m256i c1 = _mm256_castps_si256(channel8<1>(a, b, c));
+  const __m256i c2 = _mm256_castps_si256(channel8<2>(a, b, c));
+  __m256i r;
+  if (norm == 0) {
+    r = _mm256_max_epi32(_mm256_max_epi32(c0, c1), c2);
+  } else if (norm == 1) {  // the sum stays below 2^18, its product with 5461 below 2^31
+    const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(c0, c1), c2);
+    r = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(5461)), _mm256_set1_epi32(8192)), 14);
+  } else {
+    // Squares reach 2^32 and their sum 2^34: exact in double, then rounded once to
+    // float, as the conversion of the exact integer sum is.
+    auto half = [](__m128i x0, __m128i x1, __m128i x2) {
+      const __m256d d0 = _mm256_cvtepi32_pd(x0), d1 = _mm256_cvtepi32_pd(x1), d2 = _mm256_cvtepi32_pd(x2);
+      return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(d0, d0), _mm256_mul_pd(d1, d1)), _mm256_mul_pd(d2, d2)));
+    };
+    const __m128 lo = half(_mm256_castsi256_si128(c0), _mm256_castsi256_si128(c1), _mm256_castsi256_si128(c2));
+    const __m128 hi = half(_mm256_extracti128_si256(c0, 1), _mm256_extracti128_si256(c1, 1), _mm256_extracti128_si256(c2, 1));
+    const __m256 sq = _mm256_set_m128(hi, lo);
+    r = _mm256_cvtps_epi32(_mm256_sqrt_ps(_mm256_mul_ps(sq, _mm256_set1_ps(kThird))));
+  }
+  return _mm_packus_epi32(_mm256_castsi256_si128(r), _mm256_extracti128_si256(r, 1));
+}
+
+void row16u(const uint16_t* s, uint16_t* d, int64_t w, int norm) {
+  int64_t x = 0;
+  for (; x + 8 <= w; x += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), block16u(s + 3 * x, norm));
+  if (x < w) {
+    uint16_t in[24] = {}, out[8];
+    std::memcpy(in, s + 3 * x, size_t(w - x) * 3 * sizeof(uint16_t));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block16u(in, norm));
+    std::memcpy(d + x, out, size_t(w - x) * sizeof(uint16_t));
   }
 }
 
