@@ -6,7 +6,8 @@
 // Both passes use the folded symmetric form in single precision:
 //   out = w0 * centre;  out = fma(w_i, before_i + after_i, out) for i = 1 .. r
 // Every path (dedicated radii 1-3, the general radius, full vectors and masked tails,
-// cached or streaming stores) evaluates exactly this, so all give the same bits.
+// any strip width, float rows read in place, cached or streaming stores) evaluates
+// exactly this, so all give the same bits.
 #pragma once
 
 #include <immintrin.h>
@@ -76,7 +77,8 @@ inline const float* halfKernel(const uint8_t* spec) {
 
 // Work buffer: kernelSize + 1 float rows of rowStride bytes from the first 64-byte
 // boundary (kernelSize ring rows, then the bordered source row, which may run up to
-// 24 * r bytes into the 12 * kernelSize bytes of scratch behind it).
+// 24 * r bytes into the 12 * kernelSize bytes of scratch behind it). Rows filtered in
+// strips use rows of the strip's width inside the same space.
 constexpr int64_t rowStride(int64_t elems) { return align64(elems * 4); }
 constexpr int64_t bufferSize(int64_t kernelSize, int64_t elems) {
   return (kernelSize + 1) * rowStride(elems) + 12 * kernelSize + 64;
@@ -163,8 +165,8 @@ inline void borderedRow(const T* row, int64_t width, int64_t x0, int64_t ws, int
 // ---- Passes ----------------------------------------------------------------------------------
 //
 // Both passes work on blocks of kBlock vectors (64 floats) with the taps in the outer
-// loop, so the general radius pays its per-tap setup once per block. A block that runs
-// past n uses masked loads (the lanes past n read 0).
+// loop, so the general radius pays its per-tap setup once per block. The block at the
+// end of a row uses masked loads (the lanes past n read 0, nothing past n is read).
 
 constexpr int kBlock = 8;
 
@@ -184,8 +186,6 @@ struct MaskedLoads {
   __m256 operator()(const float* p, int j) const { return _mm256_maskload_ps(p + 8 * j, mask[j]); }
 };
 
-// acc[j] (8 floats at e + 8j) = w0 * centre + sum_i w_i * (minus_i + plus_i), where
-// minus(i) / plus(i) give the rows (or row positions) i taps before / after.
 // The weights w_i = c[-i] as vectors: held for the whole row for the dedicated radii,
 // broadcast per use for the general one.
 template <int RC>
@@ -203,6 +203,8 @@ struct Weights<0> {
   __m256 operator()(int i) const { return _mm256_broadcast_ss(c - i); }
 };
 
+// acc[j] (8 floats at e + 8j) = w0 * centre + sum_i w_i * (minus_i + plus_i), where
+// minus(i) / plus(i) give the rows (or row positions) i taps before / after.
 template <int RC, class Minus, class Plus, class Ld>
 inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, const Weights<RC>& w, int r,
                       const Ld& ld) {
@@ -297,8 +299,9 @@ struct Store<Oru32f> {
   static __m256i pack(const __m256* v) { return _mm256_castps_si256(v[0]); }
 };
 
-// Vertical: dst[e] for e < n from the ring rows around slot cs (the output row's own). stream: the
-// 32-byte-aligned whole blocks bypass the caches (the caller fences after the image).
+// Vertical: dst[e] for e < n from the ring rows around slot cs (the output row's own).
+// stream: the 32-byte-aligned whole blocks bypass the caches (the caller fences after
+// the image).
 // ahead: bytes from this row to the destination row to prefetch (0: none ahead).
 template <class T, int RC>
 inline void vpass(const Ring& ring, int64_t cs, T* dst, int64_t n, const float* c, int rRun, bool stream,
