@@ -87,17 +87,7 @@ OruStatus checkSpec(const uint8_t* spec) {
 template <class T, int C>
 void filterImage(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t width, int64_t height,
                  uint32_t border, const T* value, const uint8_t* spec, uint8_t* buffer) {
-  Plan plan{loadI32(spec, 0) / 2, false, false, 0};
-  // Large outputs go around the caches when they are at least the largest cache; a
-  // failed query leaves the size 0 and so also selects streaming. Same bits either way.
-  int64_t bytes = 0;
-  if (__builtin_mul_overflow(width, height, &bytes) || __builtin_mul_overflow(bytes, int64_t(8), &bytes))
-    bytes = INT64_MAX;
-  if (bytes >= 0x80000) {
-    int32_t cache = 0;
-    (void)queryMaxCacheSize(&cache);
-    plan.stream = bytes >= cache;
-  }
+  const Plan plan{loadI32(spec, 0) / 2, false, streamOutput(width, height, systemCacheAnswer), 0};
   run<T>(src, srcStep, dst, dstStep, width, height, C, BorderRule::decode(border), value, halfKernel(spec), buffer,
          plan);
 }

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "core/border.hpp"
+#include "core/primitives.hpp"
 
 namespace oru::gauss {
 
@@ -389,6 +390,17 @@ inline int64_t chooseStrip(int64_t width, int ch, int k) {
   const int64_t strips = std::max<int64_t>(1, (width + target - 1) / std::max<int64_t>(target, 64));
   const int64_t s = (width + strips - 1) / strips;
   return std::min(width, (s + 63) & ~int64_t(63));
+}
+
+// Large outputs go around the caches: W * H * 8 bytes of at least 0x80000 ask for the
+// largest cache size and stream when they are not smaller than it. A failed query
+// leaves the size 0 and so also selects streaming; the results are the same either way.
+inline bool streamOutput(int64_t width, int64_t height, CacheAnswer (*query)()) {
+  int64_t bytes = 0;
+  if (__builtin_mul_overflow(width, height, &bytes) || __builtin_mul_overflow(bytes, int64_t(8), &bytes))
+    bytes = INT64_MAX;
+  if (bytes < 0x80000) return false;
+  return bytes >= query().size;
 }
 
 template <class T, int RC>

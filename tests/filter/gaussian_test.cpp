@@ -523,6 +523,21 @@ void comparePaths(unsigned seed) {
       }
 }
 
+TEST(GaussianPaths, StreamingChoice) {
+  static int queries;
+  queries = 0;
+  auto failed = +[] { ++queries; return oru::CacheAnswer{-1, 0}; };
+  auto cache1M = +[] { ++queries; return oru::CacheAnswer{oruStatusOk, 1 << 20}; };
+  using oru::gauss::streamOutput;
+  EXPECT_FALSE(streamOutput(256, 255, failed));  // 522240 bytes: below the threshold, no query
+  EXPECT_EQ(queries, 0);
+  EXPECT_TRUE(streamOutput(256, 256, failed));  // a failed query reports 0 and so streams
+  EXPECT_FALSE(streamOutput(256, 256, cache1M));
+  EXPECT_TRUE(streamOutput(512, 256, cache1M));  // exactly the cache size
+  EXPECT_TRUE(streamOutput(INT64_MAX / 2, 3, cache1M));
+  EXPECT_EQ(queries, 4);
+}
+
 TEST(GaussianPaths, DedicatedGeneralAndStreamingAgree) {
   comparePaths<Oru8u, 1>(21);
   comparePaths<Oru8u, 3>(22);
