@@ -2,6 +2,7 @@
 #include <orucv/filter.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -275,9 +276,17 @@ OruStatus filter(const TS* pSrc, StepT srcStep, TD* pDst, StepT dstStep, RoiT ro
     run<TS, TD, C, HMode::Fma>(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, rule, bval, spec, pBuffer);
   else if constexpr (std::is_same_v<TS, uint8_t>)
     run<TS, TD, C, HMode::FmaScaled>(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, rule, bval, spec, pBuffer);
-  else if constexpr (std::is_same_v<TS, int16_t>)
-    run<TS, TD, C, HMode::MulAddScaled>(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, rule, bval, spec,
-                                        pBuffer);
+  else if constexpr (std::is_same_v<TS, int16_t>) {
+    // With every |r_i| <= 512 each 16s product is at most 2^24 and exact in float, so
+    // the fused form gives the bits of "round the product, then add".
+    bool exactProducts = true;
+    for (int i = 0; i < spec.kW; ++i) exactProducts = exactProducts && std::abs(int32_t(spec.rowI[i])) <= 512;
+    if (exactProducts)
+      run<TS, TD, C, HMode::FmaScaled>(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, rule, bval, spec, pBuffer);
+    else
+      run<TS, TD, C, HMode::MulAddScaled>(pSrc, srcStep, pDst, dstStep, roi.width, roi.height, rule, bval, spec,
+                                          pBuffer);
+  }
   return oruStatusOk;
 }
 

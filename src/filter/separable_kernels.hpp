@@ -18,9 +18,10 @@ namespace oru::sep {
 // How the horizontal pass accumulates Σ r_i · s.
 enum class HMode {
   Fma,          // float kernels: fused multiply-add
-  FmaScaled,    // integer kernels, 8u source: every product is exact in float, so a fused
-                // multiply-add equals "exact product, then add"; the sum is scaled by 1/d
-  MulAddScaled  // integer kernels, 16s source: the product is rounded to float, then added
+  FmaScaled,    // integer kernels whose products are all exact in float (8u sources; 16s
+                // sources with small taps): a fused multiply-add equals "product, then add";
+                // the sum is scaled by 1/d
+  MulAddScaled  // integer kernels, other 16s cases: the product is rounded to float, then added
 };
 
 inline __m256i tailMask(int64_t n) {
