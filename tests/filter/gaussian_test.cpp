@@ -238,7 +238,9 @@ template <class T, int C>
 bool checkAgainstReference(Api api, int width, int height, int k, float sigma, unsigned border, std::mt19937& rng,
                            int pad = 0, int misalign = 0) {
   using E = Entries<T, C>;
-  const int m = k / 2 + 2;  // margin around the ROI
+  // Pixels around the ROI only where the border reads memory; otherwise the ROI is the
+  // whole image, whose last row ends the allocation under the sanitizer.
+  const int m = (border & 0xF0u) ? k / 2 + 2 : 0;
   GuardedImage<T> src(width + 2 * m, height + 2 * m, C, pad, misalign);
   orutest::fillRandom(src, rng);
   GuardedImage<T> dst(width, height, C, pad, misalign);
