@@ -31,6 +31,7 @@ namespace oru::morph {
 
 constexpr int64_t kDirectRunMax = 6;  // longer runs are reduced by doubling
 constexpr int64_t kVhgwMinRows = 9;   // rectangles with this many rows use vHGW
+constexpr int64_t kBandBytes = 16384;  // widest row piece a kernel pass takes
 
 inline int64_t roundUp(int64_t v, int64_t a) { return (v + a - 1) / a * a; }
 
@@ -44,7 +45,7 @@ constexpr I flatRowStride(I width, I height, I padW, I padH, I elemBytes, I chan
 template <class I = int64_t>
 constexpr I flatWorkBytes(I width, I height, I padW, I padH, I elemBytes, I channels) {
   const I pm = padW > padH ? padW : padH;
-  return 2 * planBytes<I>(pm, pm) + elementBytes<I>(padH, padW) + pm * 16 +
+  return 2 * planBytes<I>(pm, pm) + elementBytes<I>(padH, padW) + (pm + 2) * 16 +
          (pm + 5) * flatRowStride<I>(width, height, padW, padH, elemBytes, channels) + 160;
 }
 
@@ -174,11 +175,13 @@ struct Flat {
     const T* p[Ext<T, Max>::kMaxDirect];
     int count = 0;
     bool acc = false;
+    bool work = false;  // some pointer refers to a work row
     void flush(T* out, int64_t elems) {
       if (!count) return;
       E::reduce(out, p, count, elems, acc);
       acc = true;
       count = 0;
+      work = false;
     }
     void add(const T* q, T* out, int64_t elems) {
       if (count == E::kMaxDirect) flush(out, elems);
@@ -223,15 +226,60 @@ struct Flat {
     }
   }
 
+  static void prefetchRow(const T* p, int64_t elems) {
+    if (elems * int64_t(sizeof(T)) > 2560) return;  // longer rows: the hardware prefetcher does better alone
+    const char* c = reinterpret_cast<const char*>(p);
+    for (int64_t b = 0; b < elems * int64_t(sizeof(T)); b += 64) _mm_prefetch(c + b, _MM_HINT_T0);
+  }
+
+  // The runs of one group's reduced row (pixel c0 at vc0) into pend / out.
+  static void runsOf(const Plan& plan, const Group& G, const T* vc0, bool work, Pending& pend, T* out, int64_t c0,
+                     int64_t n, int C, Work& w) {
+    const int64_t elems = n * C;
+    for (int64_t r = G.runBegin; r < G.runEnd; ++r) {
+      const int64_t a = plan.runs[r].a, len = plan.runs[r].len;
+      if (len <= kDirectRunMax) {
+        for (int64_t d = 0; d < len; ++d) pend.add(vc0 + (a + d) * C, out, elems);
+        pend.work = pend.work || work;
+      } else {
+        pend.flush(out, elems);
+        hrun(out, vc0 - c0 * C, c0, n, a, len, C, pend.acc, w.tmp);
+        pend.acc = true;
+      }
+    }
+  }
+
   template <class Sink>
   static void general(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
                       Work& w) {
     const Plan& plan = w.plan;
     const int64_t elems = n * C;
     const int64_t eh = e.maxY - e.minY + 1;
-    const T** rowAt = w.ptrs + eh;  // rowAt[dy - minY]: pixel c0 of the row at offset dy
-    for (int64_t y = 0; y < H; ++y) {
-      for (int64_t j = 0; j < eh; ++j) rowAt[j] = rows.row(y + e.minY + j) + c0 * C;
+    const T** rowAt = w.ptrs + eh + 1;  // rowAt[dy - minY]: pixel c0 of the row at offset dy
+    // One group of consecutive rows: two output rows share all but one of them.
+    const Group& G0 = plan.group[0];
+    const int64_t k0 = G0.rowEnd - G0.rowBegin;
+    const bool pairs = plan.groups == 1 && !direct(G0) && k0 >= 2 && k0 == eh;
+    for (int64_t y = 0; y < H;) {
+      const int64_t extra = (pairs && y + 1 < H) ? 1 : 0;
+      // The next row the element reaches is usually read from memory: fetch it ahead.
+      for (int64_t ahead = 2; !pairs && ahead <= 2; ++ahead)
+        if (y + ahead < H) prefetchRow(rows.row(y + e.maxY + ahead) + (c0 + G0.colLo) * C, (n + G0.colHi - G0.colLo) * C);
+      for (int64_t j = 0; j < eh + extra; ++j) rowAt[j] = rows.row(y + e.minY + j) + c0 * C;
+      if (extra) {
+        const int64_t e0 = G0.colLo * C, ne = (n + G0.colHi - G0.colLo) * C;
+        for (int64_t j = 1; j < eh; ++j) w.ptrs[j - 1] = rowAt[j] + e0;
+        E::pair(w.v, w.p, w.ptrs, int(eh - 1), rowAt[0] + e0, rowAt[eh] + e0, ne);
+        for (int64_t t = 0; t < 2; ++t) {
+          T* out = sink.row(y + t) + c0 * C;
+          Pending pend;
+          runsOf(plan, G0, (t ? w.p : w.v) - e0, true, pend, out, c0, n, C, w);
+          pend.flush(out, elems);
+          sink.done(y + t, c0, n);
+        }
+        y += 2;
+        continue;
+      }
       T* out = sink.row(y) + c0 * C;
       Pending pend;
       for (int64_t g = 0; g < plan.groups; ++g) {
@@ -247,28 +295,19 @@ struct Flat {
         const Group& G = plan.group[g];
         if (direct(G)) continue;
         const int64_t k = G.rowEnd - G.rowBegin;
-        const T* vc0;  // pixel c0 of the group's row
         if (k == 1) {
-          vc0 = rowAt[plan.rows[G.rowBegin] - e.minY];
-        } else {
-          pend.flush(out, elems);  // it may still point into the work rows
-          for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + G.colLo * C;
-          E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
-          vc0 = w.v - G.colLo * C;
+          runsOf(plan, G, rowAt[plan.rows[G.rowBegin] - e.minY], false, pend, out, c0, n, C, w);
+          continue;
         }
-        for (int64_t r = G.runBegin; r < G.runEnd; ++r) {
-          const int64_t a = plan.runs[r].a, len = plan.runs[r].len;
-          if (len <= kDirectRunMax) {
-            for (int64_t d = 0; d < len; ++d) pend.add(vc0 + (a + d) * C, out, elems);
-          } else {
-            pend.flush(out, elems);
-            hrun(out, vc0 - c0 * C, c0, n, a, len, C, pend.acc, w.tmp);
-            pend.acc = true;
-          }
-        }
+        if (pend.work) pend.flush(out, elems);  // the work row is about to change
+        const int64_t e0 = G.colLo * C;
+        for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + e0;
+        E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
+        runsOf(plan, G, w.v - e0, true, pend, out, c0, n, C, w);
       }
       pend.flush(out, elems);
       sink.done(y, c0, n);
+      ++y;
     }
   }
 
@@ -297,6 +336,7 @@ struct Flat {
       emit(b, S[0]);
       const T* P = nullptr;
       for (int64_t i = 1; i < nb; ++i) {
+        if (i + 1 < nb) prefetchRow(rows.row(b + eh + e.minY + i) + e0, ne);
         const T* r = rows.row(b + eh - 1 + e.minY + i) + e0;
         if (i == 1) {
           P = r;
@@ -329,17 +369,24 @@ struct Flat {
   static void buildStripTransposed(const T* src, ptrdiff_t sstep, int64_t W, int64_t H, int C,
                                    const BorderRule& rule, const T* value, const Element& e, int64_t x0, int64_t x1,
                                    T* strip, int64_t tstride) {
+    constexpr int64_t kMapMax = 256;
+    int64_t map[kMapMax];
+    const int64_t nx = x1 - x0 + 1;
+    auto col = [&](int64_t x) { return (x >= 0 && x < W) ? x : mapBorderCol(x, W, rule); };
+    for (int64_t i = 0; i < std::min(nx, kMapMax); ++i) map[i] = col(x0 + i);
     for (int64_t r = e.minY; r <= H - 1 + e.maxY; ++r) {
       T* out = strip + (r - e.minY) * C;
       const int64_t my = mapBorderRow(r, H, rule);
       const T* row = my == kBorderConstantIndex ? nullptr
                                                 : reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + my * sstep);
-      for (int64_t x = x0; x <= x1; ++x, out += tstride) {
-        const int64_t mx = (x >= 0 && x < W) ? x : mapBorderCol(x, W, rule);
-        if (!row || mx == kBorderConstantIndex)
+      for (int64_t i = 0; i < nx; ++i, out += tstride) {
+        const int64_t mx = i < kMapMax ? map[i] : col(x0 + i);
+        if (!row || mx == kBorderConstantIndex) {
           for (int c = 0; c < C; ++c) out[c] = value[c];
-        else
-          for (int c = 0; c < C; ++c) out[c] = row[mx * C + c];
+        } else {
+          const T* in = row + mx * C;
+          for (int c = 0; c < C; ++c) out[c] = in[c];
+        }
       }
     }
   }
@@ -376,7 +423,7 @@ struct Flat {
     w.plan = buildPlan(e, ws);
     ws += roundUp(planBytes(pw, ph), 32);
     w.ptrs = reinterpret_cast<const T**>(ws);
-    ws += roundUp(std::max(pw, ph) * 16, 32);
+    ws += roundUp((std::max(pw, ph) + 2) * 16, 32);
     w.stride = rowStride / int64_t(sizeof(T));
     w.v = reinterpret_cast<T*>(ws);
     w.tmp = w.v + w.stride;
@@ -422,7 +469,11 @@ struct Flat {
           for (int c = 0; c < C; ++c) area[x * C + c] = value[c];
         rows.constRow = area - x0 * C;
       }
-      kernel(rows, sink, H, cols.leftEnd, cols.rightBegin - cols.leftEnd, C, e, w);
+      // Wide rows are processed in bands, so the rows a band keeps in flight stay in
+      // the first-level cache.
+      const int64_t band = std::max<int64_t>(kBandBytes / (C * int64_t(sizeof(T))), 64);
+      for (int64_t b = cols.leftEnd; b < cols.rightBegin; b += band)
+        kernel(rows, sink, H, b, std::min(band, cols.rightBegin - b), C, e, w);
     }
   }
 };

@@ -131,6 +131,44 @@ struct Ext {
     }
   }
 
+  // Two rows that share all inputs but one each: m = reduce(shared[0..K)),
+  // outA = op(m, a), outB = op(m, b).
+  template <int K>
+  static void pairK(T* outA, T* outB, const T* const* sharedArg, const T* a, const T* b, int64_t n) {
+    const T* sh[K];
+    for (int j = 0; j < K; ++j) sh[j] = sharedArg[j];
+    int64_t i = 0;
+    for (; i + N <= n; i += N) {
+      __m256i m = load(sh[0] + i);
+      for (int j = 1; j < K; ++j) m = vop(m, load(sh[j] + i));
+      store(outA + i, vop(m, load(a + i)));
+      store(outB + i, vop(m, load(b + i)));
+    }
+    for (; i < n; ++i) {
+      T m = sh[0][i];
+      for (int j = 1; j < K; ++j) m = op(m, sh[j][i]);
+      outA[i] = op(m, a[i]);
+      outB[i] = op(m, b[i]);
+    }
+  }
+  static void pair(T* outA, T* outB, const T* const* shared, int k, const T* a, const T* b, int64_t n) {
+    switch (k) {
+      case 1: return pairK<1>(outA, outB, shared, a, b, n);
+      case 2: return pairK<2>(outA, outB, shared, a, b, n);
+      case 3: return pairK<3>(outA, outB, shared, a, b, n);
+      case 4: return pairK<4>(outA, outB, shared, a, b, n);
+      case 5: return pairK<5>(outA, outB, shared, a, b, n);
+      case 6: return pairK<6>(outA, outB, shared, a, b, n);
+      case 7: return pairK<7>(outA, outB, shared, a, b, n);
+      default: break;
+    }
+    reduce(outA, shared, k, n, false);
+    const T* in[2] = {outA, b};
+    reduceK<2, false>(outB, in, n);
+    const T* in2[2] = {outA, a};
+    reduceK<2, false>(outA, in2, n);
+  }
+
   // As reduce for k <= 6 inputs.
   static void reduceSmall(T* out, const T* const* in, int k, int64_t n, bool acc) {
     switch (k * 2 + (acc ? 1 : 0)) {
