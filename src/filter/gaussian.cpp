@@ -62,8 +62,9 @@ void buildLegacy(uint8_t* block, int32_t kernelSize, DataType type, int32_t ch, 
   storeI32(block, kLegacyBorder, int32_t(border));
 }
 
-// Checks 2-7 of a filter call (pointers were checked by the entry). On success
-// `border` holds the border to apply (all four memory flags -> exactly 240).
+// The checks of a filter call after its pointers, in order: steps, ROI, step multiples,
+// border range, border value, border type. On success `border` holds the border to
+// apply (any value with all four memory flags becomes exactly 240).
 template <class T, int C>
 OruStatus checkCall(int64_t srcStep, int64_t dstStep, int64_t width, int64_t height, uint32_t& border,
                     const T* value) {
@@ -72,7 +73,7 @@ OruStatus checkCall(int64_t srcStep, int64_t dstStep, int64_t width, int64_t hei
   if constexpr (sizeof(T) > 1) ORU_CHECK(checkStepMultipleFor<T>(srcStep, dstStep));
   if (border > 255) return oruStatusBadBorder;
   if ((border & kBorderMemFlags) == kBorderMemFlags) border = oruBorderMemAll;
-  if ((border & kBorderTypeMask) == oruBorderConstant && border != oruBorderMemAll && !value)
+  if ((border & kBorderTypeMask) == oruBorderConstant && !value)
     return oruStatusNullPointer;
   return checkBorderFilter(border);
 }
