@@ -340,13 +340,12 @@ struct Flat {
         const T* r = rows.row(b + eh - 1 + e.minY + i) + e0;
         if (i == 1) {
           P = r;
+          const T* in[2] = {S[i], P};
+          E::reduceSmall(w.v, in, 2, ne, false);
         } else {
-          const T* in[2] = {P, r};
-          E::reduceSmall(w.p, in, 2, ne, false);
+          E::prefixStep(w.p, w.v, P, r, S[i], ne);
           P = w.p;
         }
-        const T* in[2] = {S[i], P};
-        E::reduceSmall(w.v, in, 2, ne, false);
         emit(b + i, w.v);
       }
     }

@@ -169,6 +169,21 @@ struct Ext {
     reduceK<2, false>(outA, in2, n);
   }
 
+  // One step of a running extremum: outP = op(p, r), outV = op(s, outP). outP may be p.
+  static void prefixStep(T* outP, T* outV, const T* p, const T* r, const T* s, int64_t n) {
+    int64_t i = 0;
+    for (; i + N <= n; i += N) {
+      const __m256i np = vop(load(p + i), load(r + i));
+      store(outP + i, np);
+      store(outV + i, vop(load(s + i), np));
+    }
+    for (; i < n; ++i) {
+      const T np = op(p[i], r[i]);
+      outP[i] = np;
+      outV[i] = op(s[i], np);
+    }
+  }
+
   // As reduce for k <= 6 inputs.
   static void reduceSmall(T* out, const T* const* in, int k, int64_t n, bool acc) {
     switch (k * 2 + (acc ? 1 : 0)) {
