@@ -166,17 +166,6 @@ OruStatus adv32(Op op, const T* pSrc, int32_t srcStep, T* pDst, int32_t dstStep,
   return oruStatusOk;
 }
 
-template <class T>
-OruStatus checkIndexL(RoiSizeL roi, int64_t srcStep, int64_t dstStep) {
-  if constexpr (sizeof(T) == 2) {
-    const bool ok = roi.width <= kMax32 - 1 && roi.height <= kMax32 - 1 && srcStep <= kMax32 - 1 && dstStep <= kMax32 - 1;
-    return ok ? oruStatusOk : oruStatusSizeOverflow;
-  } else {
-    ORU_CHECK(checkIndex32Size(roi));
-    return checkIndex32Step(srcStep, dstStep);
-  }
-}
-
 template <class T, int C>
 OruStatus advL(Op op, const T* pSrc, int64_t srcStep, T* pDst, int64_t dstStep, RoiSizeL roi, BorderType border,
                const T* pValue, const void* pSpec, Oru8u* pBuffer) {

@@ -120,6 +120,19 @@ inline OruStatus checkBitSteps(int64_t w, int64_t srcOff, int64_t srcStep, int64
   return ok ? oruStatusOk : oruStatusBadStep;
 }
 
+// _L members: sizes and steps for 32-bit kernel indices (-6 / -16; the 16-bit members
+// report them as overflow).
+template <class T>
+inline OruStatus checkIndexL(RoiSizeL roi, int64_t srcStep, int64_t dstStep) {
+  if constexpr (sizeof(T) == 2) {
+    const bool ok = roi.width <= kMax32 - 1 && roi.height <= kMax32 - 1 && srcStep <= kMax32 - 1 && dstStep <= kMax32 - 1;
+    return ok ? oruStatusOk : oruStatusSizeOverflow;
+  } else {
+    ORU_CHECK(checkIndex32Size(roi));
+    return checkIndex32Step(srcStep, dstStep);
+  }
+}
+
 // The call's ROI must not exceed the one the spec (and so its buffer) was sized for.
 inline OruStatus checkSpecRoi(const Element& e, int64_t w, int64_t h) {
   return (w <= e.roiW && h <= e.roiH) ? oruStatusOk : oruStatusBadSize;

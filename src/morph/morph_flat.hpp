@@ -73,6 +73,22 @@ inline Columns columnsOf(int64_t W, int64_t left, int64_t right) {
   return c;
 }
 
+// A row of W * C elements at the start of the work buffer that a sink may use for
+// its output (the kernels never touch it).
+template <class T>
+inline T* flatSinkRow(uint8_t* buffer) {
+  return reinterpret_cast<T*>(alignUp(buffer, 64));
+}
+
+// Writes straight to the destination image.
+template <class T>
+struct DstSink {
+  T* dst;
+  ptrdiff_t step;
+  T* row(int64_t y) { return reinterpret_cast<T*>(reinterpret_cast<char*>(dst) + y * step); }
+  void done(int64_t, int64_t, int64_t) {}
+};
+
 // The element mirrored about its main diagonal (x and y exchanged), built in mem.
 inline const Element* transposeElement(const Element& e, void* mem) {
   Element* t = reinterpret_cast<Element*>(alignUp(mem, 8));
@@ -395,6 +411,12 @@ struct Flat {
   static void apply(const T* src, ptrdiff_t sstep, Sink& sink, int64_t W, int64_t H, int C, const BorderRule& rule,
                     const T* value, const Element& e, uint8_t* buffer) {
     if (e.isCopy()) {
+      if constexpr (std::is_same_v<Sink, DstSink<T>>) {
+        // Steps fit 32 bits here (checked by every entry), so the row bytes do too.
+        if (sink.dst != src)
+          CopyImage8(src, int32_t(sstep), sink.dst, int32_t(sink.step), RoiSize{int32_t(W * C * int64_t(sizeof(T))), int32_t(H)});
+        return;
+      }
       for (int64_t y = 0; y < H; ++y) {
         T* out = sink.row(y);
         const T* in = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + y * sstep);
@@ -475,22 +497,6 @@ struct Flat {
         kernel(rows, sink, H, b, std::min(band, cols.rightBegin - b), C, e, w);
     }
   }
-};
-
-// A row of W * C elements at the start of the work buffer that a sink may use for
-// its output (the kernels never touch it).
-template <class T>
-inline T* flatSinkRow(uint8_t* buffer) {
-  return reinterpret_cast<T*>(alignUp(buffer, 64));
-}
-
-// Writes straight to the destination image.
-template <class T>
-struct DstSink {
-  T* dst;
-  ptrdiff_t step;
-  T* row(int64_t y) { return reinterpret_cast<T*>(reinterpret_cast<char*>(dst) + y * step); }
-  void done(int64_t, int64_t, int64_t) {}
 };
 
 }  // namespace oru::morph
