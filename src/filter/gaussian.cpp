@@ -88,7 +88,7 @@ OruStatus checkSpec(const uint8_t* spec) {
 template <class T, int C>
 void filterImage(const T* src, int64_t srcStep, T* dst, int64_t dstStep, int64_t width, int64_t height,
                  uint32_t border, const T* value, const uint8_t* spec, uint8_t* buffer) {
-  const Plan plan{loadI32(spec, 0) / 2, false, streamOutput(width, height, systemCacheAnswer), 0};
+  const Plan plan{loadI32(spec, 0) / 2, false, streamOutput(width, height, systemCacheAnswer), 0, 0};
   run<T>(src, srcStep, dst, dstStep, width, height, C, BorderRule::decode(border), value, halfKernel(spec), buffer,
          plan);
 }

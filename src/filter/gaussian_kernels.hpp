@@ -380,7 +380,10 @@ struct Plan {
   bool general;    // use the general-radius passes even for radius 1-3
   bool stream;     // streaming stores for the destination
   int64_t strip;   // columns per strip (0: choose for the cache)
+  int64_t band;    // rows per band (0: kBandRows)
 };
+
+constexpr int64_t kBandRows = 32;
 
 // Columns per strip: the image is filtered in vertical strips whose ring of float rows
 // stays in the first-level cache. Strips are cut at multiples of 64 pixels, so rows
@@ -411,52 +414,63 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
   const int k = 2 * r + 1;
   const float* weights = half + r;  // centre weight; w_i = weights[-i]
   const int64_t strip = plan.strip > 0 ? std::min(plan.strip, width) : chooseStrip(width, ch, k);
-  const int64_t stride = rowStride(strip * ch) / 4;
+  const int64_t band = plan.band > 0 ? plan.band : kBandRows;
+  // Each strip has its own ring of k rows of its width, side by side (together k rows
+  // of the whole width, at most k row strides); the bordered row follows them.
   float* base = reinterpret_cast<float*>(alignPtr64(buffer));
-  const Ring ring{base, stride, k};
-  float* bordered = base + int64_t(k) * stride;
+  float* bordered = base + int64_t(k) * (rowStride(width * ch) / 4);
 
-  for (int64_t x0 = 0; x0 < width; x0 += strip) {
-    const int64_t ws = std::min(strip, width - x0);
+  // Produces source row j of the strip at x0 (width ws) into `slot`.
+  auto produce = [&](int64_t x0, int64_t ws, int64_t j, float* slot) {
     const int64_t n = ws * ch;
-    const int64_t filled = (n + 7) & ~int64_t(7);
-    auto produce = [&](int64_t j, int64_t idx) {
-      float* slot = ring.at(idx);
-      const T* row = borderRowPointer(src, ptrdiff_t(srcStep), j, height, rule);
-      if (!row) {  // a constant row is the border value itself: the kernel sums to 1
-        for (int64_t e = 0; e < filled; ++e) slot[e] = e < n ? float(value[e % ch]) : 0.0f;
-        return;
+    const T* row = borderRowPointer(src, ptrdiff_t(srcStep), j, height, rule);
+    if (!row) {  // a constant row is the border value itself: the kernel sums to 1
+      for (int64_t e = 0; e < n; ++e) slot[e] = float(value[e % ch]);
+      return;
+    }
+    // Source rows come from memory once per strip: fetch the same columns a few
+    // rows ahead while converting this one.
+    const ptrdiff_t ahead = (j >= 0 && j + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
+    if constexpr (std::is_same_v<T, Oru32f>) {
+      // Float rows need no conversion: the columns whose taps stay inside the row are
+      // filtered straight from the source; only the edges go through `bordered`.
+      const int64_t aL = std::clamp<int64_t>(r - x0, 0, ws);
+      const int64_t aR = std::clamp<int64_t>(width - r - x0, aL, ws);
+      if (aL > 0) {
+        borderedRow(row, width, x0, aL, ch, r, rule, value, bordered, 0);
+        hpass<RC>(bordered, slot, aL * ch, ch, weights, r);
       }
-      // Source rows come from memory once per strip: fetch the same columns a few
-      // rows ahead while converting this one.
-      const ptrdiff_t ahead = (j >= 0 && j + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
-      if constexpr (std::is_same_v<T, Oru32f>) {
-        // Float rows need no conversion: the columns whose taps stay inside the row are
-        // filtered straight from the source; only the edges go through `bordered`.
-        const int64_t aL = std::clamp<int64_t>(r - x0, 0, ws);
-        const int64_t aR = std::clamp<int64_t>(width - r - x0, aL, ws);
-        if (aL > 0) {
-          borderedRow(row, width, x0, aL, ch, r, rule, value, bordered, 0);
-          hpass<RC>(bordered, slot, aL * ch, ch, weights, r);
-        }
-        if (aR > aL)
-          hpass<RC>(row + (x0 + aL - r) * ch, slot + aL * ch, (aR - aL) * ch, ch, weights, r, ahead, true);
-        if (ws > aR) {
-          borderedRow(row, width, x0 + aR, ws - aR, ch, r, rule, value, bordered, 0);
-          hpass<RC>(bordered, slot + aR * ch, (ws - aR) * ch, ch, weights, r);
-        }
-      } else {
-        borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, ahead);
-        hpass<RC>(bordered, slot, n, ch, weights, r);
+      if (aR > aL)
+        hpass<RC>(row + (x0 + aL - r) * ch, slot + aL * ch, (aR - aL) * ch, ch, weights, r, ahead, true);
+      if (ws > aR) {
+        borderedRow(row, width, x0 + aR, ws - aR, ch, r, rule, value, bordered, 0);
+        hpass<RC>(bordered, slot + aR * ch, (ws - aR) * ch, ch, weights, r);
       }
-    };
-    for (int64_t j = -r; j < r; ++j) produce(j, j + r);
-    int64_t cs = r;  // slot of row y
-    for (int64_t y = 0; y < height; ++y, cs = ring.wrap(cs + 1)) {
-      produce(y + r, cs + r);
-      T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep) + x0 * ch;
-      const ptrdiff_t ahead = (!plan.stream && y + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
-      vpass<T, RC>(ring, cs, out, n, weights, r, plan.stream, ahead);
+    } else {
+      borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, ahead);
+      hpass<RC>(bordered, slot, n, ch, weights, r);
+    }
+  };
+
+  // Rows go in bands, and within a band strip by strip, so the pages of a band's rows
+  // are reused by every strip. Row j of every strip lives in ring slot (j + r) mod k.
+  for (int64_t y0 = 0; y0 < height; y0 += band) {
+    const int64_t y1 = std::min(height, y0 + band);
+    float* ringBase = base;
+    for (int64_t x0 = 0; x0 < width; x0 += strip) {
+      const int64_t ws = std::min(strip, width - x0);
+      const int64_t n = ws * ch;
+      const Ring ring{ringBase, n, k};  // rows are written and read exactly n floats long
+      ringBase += int64_t(k) * ring.stride;
+      if (y0 == 0)
+        for (int64_t j = -r; j < r; ++j) produce(x0, ws, j, ring.at(j + r));
+      int64_t cs = (y0 + r) % k;  // slot of row y
+      for (int64_t y = y0; y < y1; ++y, cs = ring.wrap(cs + 1)) {
+        produce(x0, ws, y + r, ring.at(cs + r));
+        T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep) + x0 * ch;
+        const ptrdiff_t ahead = (!plan.stream && y + kPrefetchRows < y1) ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
+        vpass<T, RC>(ring, cs, out, n, weights, r, plan.stream, ahead);
+      }
     }
   }
   if (plan.stream) _mm_sfence();

@@ -495,7 +495,7 @@ TEST(GaussianChecks, SpecKernelSizeAndDataType) {
 // ---- Internal paths: dedicated radii, streaming stores ------------------------------------
 
 // Every internal variant (dedicated or general passes, cached or streaming stores,
-// one strip or several, narrow strips included) against the reference.
+// one strip or several, narrow strips included, bands of rows) against the reference.
 template <class T, int C>
 void comparePaths(unsigned seed) {
   std::mt19937 rng(seed);
@@ -513,8 +513,9 @@ void comparePaths(unsigned seed) {
         for (int variant = 0; variant < 12; ++variant) {
           // Misaligned destination rows so the streaming path has a head, blocks and a tail.
           GuardedImage<T> dst(width, height, C, 5 * int(sizeof(T)), int(sizeof(T)));
-          const int64_t strips[] = {0, 8, 40};
-          const oru::gauss::Plan plan{k / 2, (variant & 1) != 0, (variant & 2) != 0, strips[variant / 4]};
+          const int64_t strips[] = {0, 8, 40}, bands[] = {0, 3, 5};
+          const oru::gauss::Plan plan{k / 2, (variant & 1) != 0, (variant & 2) != 0, strips[variant / 4],
+                                      bands[variant / 4]};
           oru::gauss::run<T>(roi, src.step(), dst.data(), dst.step(), width, height, C,
                              oru::BorderRule::decode(border), value, half.data(), buffer.data(), plan);
           _mm_sfence();
