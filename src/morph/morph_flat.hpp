@@ -389,13 +389,24 @@ struct Flat {
     const int64_t nx = x1 - x0 + 1;
     auto col = [&](int64_t x) { return (x >= 0 && x < W) ? x : mapBorderCol(x, W, rule); };
     for (int64_t i = 0; i < std::min(nx, kMapMax); ++i) map[i] = col(x0 + i);
+    const bool mapped = nx <= kMapMax;
+    bool anyConst = false;
+    for (int64_t i = 0; i < std::min(nx, kMapMax); ++i) anyConst = anyConst || map[i] == kBorderConstantIndex;
     for (int64_t r = e.minY; r <= H - 1 + e.maxY; ++r) {
       T* out = strip + (r - e.minY) * C;
-      const int64_t my = mapBorderRow(r, H, rule);
+      const int64_t my = (r >= 0 && r < H) ? r : mapBorderRow(r, H, rule);
       const T* row = my == kBorderConstantIndex ? nullptr
                                                 : reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + my * sstep);
+      if (row && mapped && !anyConst) {
+        // The common row: every pixel comes from memory.
+        for (int64_t i = 0; i < nx; ++i, out += tstride) {
+          const T* in = row + map[i] * C;
+          for (int c = 0; c < C; ++c) out[c] = in[c];
+        }
+        continue;
+      }
       for (int64_t i = 0; i < nx; ++i, out += tstride) {
-        const int64_t mx = i < kMapMax ? map[i] : col(x0 + i);
+        const int64_t mx = mapped ? map[i] : col(x0 + i);
         if (!row || mx == kBorderConstantIndex) {
           for (int c = 0; c < C; ++c) out[c] = value[c];
         } else {
