@@ -77,9 +77,9 @@ inline const float* halfKernel(const uint8_t* spec) {
 }
 
 // Work buffer: kernelSize + 1 float rows of rowStride bytes from the first 64-byte
-// boundary (kernelSize ring rows, then the bordered source row, which may run up to
-// 24 * r bytes into the 12 * kernelSize bytes of scratch behind it). Rows filtered in
-// strips use rows of the strip's width inside the same space.
+// boundary: kernelSize ring rows (split into one ring per strip, side by side), then
+// the bordered source row, which may run up to 24 * r bytes into the 12 * kernelSize
+// bytes of scratch behind it.
 constexpr int64_t rowStride(int64_t elems) { return align64(elems * 4); }
 constexpr int64_t bufferSize(int64_t kernelSize, int64_t elems) {
   return (kernelSize + 1) * rowStride(elems) + 12 * kernelSize + 64;
