@@ -204,6 +204,12 @@ TEST(Morph1u, Checks) {
   const uint8_t one = 1;
   EXPECT_EQ(oruiErode_1u_C1R_L(img.data(), 2, 0, out.data(), 2, 0, {8, 4}, oruBorderConstant, nullptr, reinterpret_cast<MorphSpecL*>(bs), buf.data()), oruStatusNullPointer);
   EXPECT_EQ(oruiErode_1u_C1R_L(img.data(), 2, 0, out.data(), 2, 0, {8, 4}, oruBorderConstant, &one, reinterpret_cast<MorphSpecL*>(bs), buf.data()), oruStatusOk);
+  // A nonzero border value counts as 1: eroding ones with value 7 keeps the edges.
+  std::vector<uint8_t> ones(64, 0xFF), e1(64, 0), e7(64, 0);
+  ASSERT_EQ(oruiErodeBorder_1u_C1R(ones.data(), 2, 0, e1.data(), 2, 0, {8, 4}, oruBorderConstant, 1, bs, buf.data()), oruStatusOk);
+  ASSERT_EQ(oruiErodeBorder_1u_C1R(ones.data(), 2, 0, e7.data(), 2, 0, {8, 4}, oruBorderConstant, 7, bs, buf.data()), oruStatusOk);
+  EXPECT_EQ(e1, e7);
+  EXPECT_EQ(e7[0], 0xFF);
   auto* as = reinterpret_cast<MorphAdvSpec*>(spec.data());
   ASSERT_EQ(oruiMorphAdvInit_1u_C1R({8, 4}, m.bytes.data(), m.size(), as, buf.data()), oruStatusOk);
   EXPECT_EQ(oruiMorphGradientBorder_1u_C1R(img.data(), 2, 0, out.data(), 2, 0, {8, 4}, oruBorderNeutral, 0, as, buf.data()), oruStatusBadBorder);
