@@ -321,9 +321,9 @@ TEST(GaussianFilter, EveryWidthAndLongerKernels) {
   for (int k : {11, 13, 25})
     for (unsigned border : {1u, 3u, 6u, 0x40u | 3u})
       ASSERT_TRUE((checkAgainstReference<Oru16s, 1>(Api::L, 37, 13, k, float(k) / 5, border, rng)));
-  // Wide enough for the filter to split the image into several strips.
-  for (unsigned border : {1u, 0x83u})
-    ASSERT_TRUE((checkAgainstReference<Oru8u, 3>(Api::I32, 300, 5, 11, 2.0f, border, rng)));
+  // Wide and tall enough for the filter to work in several strips and bands of rows.
+  for (unsigned border : {1u, 0x83u, 0x36u})
+    ASSERT_TRUE((checkAgainstReference<Oru8u, 3>(Api::I32, 300, 70, 11, 2.0f, border, rng)));
 }
 
 TEST(GaussianFilter, ConstantImageStaysConstant) {
