@@ -336,3 +336,17 @@ TEST(ErodeDilate, SizeQueries) {
   EXPECT_EQ(oruiErodeInit_L({4, 0x80000000LL}, &one, {1, 1}, reinterpret_cast<MorphSpecL*>(spec.data())), oruStatusSizeOverflow);
   EXPECT_EQ(oruiMorphologyBorderInit_8u_C1R({4, 4}, &one, {1, 1}, reinterpret_cast<MorphBorderSpec*>(spec.data()), nullptr), oruStatusNullPointer);
 }
+
+// Elements larger than the image in one or both directions, any shape.
+TEST(ErodeDilate, LargeElementsAgainstReference) {
+  std::mt19937 rng(14);
+  std::uniform_int_distribution<int> side(1, 24), coin(0, 1), pick(0, int(std::size(kBorders)) - 1);
+  for (int i = 0; i < 30 && !HasFatalFailure(); ++i) {
+    const Mask m = morphref::randomMask(rng, 40);
+    uint32_t border = kBorders[pick(rng)];
+    const bool genL = coin(rng);
+    if (!genL && border == (0xF00 | 5)) border = 0xF5;
+    if (i % 2) runCase<Oru8u, 1>(rng, m, side(rng), side(rng), border, coin(rng), genL);
+    else runCase<Oru32f, 3>(rng, m, side(rng), side(rng), border, coin(rng), genL);
+  }
+}
