@@ -19,12 +19,6 @@ using namespace orutest;
 namespace {
 
 // A work buffer with canaries behind it (a one-row guarded image).
-struct Buffer {
-  GuardedImage<uint8_t> img;
-  explicit Buffer(int64_t size) : img(int(size), 1, 1, 0, 3) {}
-  uint8_t* data() { return img.data(); }
-};
-
 std::vector<uint8_t> readDst(const GuardedImage<uint8_t>& d) {
   std::vector<uint8_t> v;
   for (int y = 0; y < d.height(); ++y) v.insert(v.end(), d.row(y), d.row(y) + d.width());
@@ -52,7 +46,7 @@ OruStatus runPlanes(const GuardedImage<T>& dx, const GuardedImage<T>& dy, Guarde
   } else {
     EXPECT_EQ(oruiCannyGetSize_L(RoiSizeL{w, h}, &size), oruStatusOk);
   }
-  Buffer buf(size);
+  GuardedBuffer buf(size, 3);
   std::memset(buf.data(), 0x5c, size_t(size));  // stale contents must not matter
   OruStatus st;
   if constexpr (std::is_same_v<T, int16_t>) {
@@ -236,7 +230,7 @@ void checkBorderEntry(const GuardedImage<uint8_t>& big, int ox, int oy, const Bo
   const int s = c.mask == 55 ? 5 : 3;
   int32_t size = 0;
   ASSERT_EQ(oruiCannyBorderGetSize(RoiSize{c.w, c.h}, c.kernel, c.mask, oruType8u, &size), oruStatusOk);
-  Buffer buf(size);
+  GuardedBuffer buf(size, 3);
   GuardedImage<uint8_t> dst(c.w, c.h, 1, 3, 1);
   const uint8_t* src = big.row(oy) + ox;
   ASSERT_EQ(oruiCannyBorder_8u_C1R(src, big.step(), dst.data(), dst.step(), RoiSize{c.w, c.h}, c.kernel, c.mask,

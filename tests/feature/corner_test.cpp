@@ -20,12 +20,6 @@ using namespace orutest;
 
 namespace {
 
-struct Buffer {
-  GuardedImage<uint8_t> img;
-  explicit Buffer(int64_t size) : img(int(size), 1, 1, 0, 5) {}
-  uint8_t* data() { return img.data(); }
-};
-
 // First differing element (bitwise, so -0 and NaN count) or -1.
 int64_t firstDiff(const std::vector<float>& got, const std::vector<float>& want) {
   if (got.size() != want.size()) return 0;
@@ -80,7 +74,7 @@ void checkEigen(const GuardedImage<T>& big, int ox, int oy, int w, int h, uint32
     ASSERT_EQ(oruiMinEigenValGetBufferSize_8u32f_C1R(RoiSize{w, h}, ap, win, &size), 0);
   else
     ASSERT_EQ(oruiMinEigenValGetBufferSize_32f_C1R(RoiSize{w, h}, ap, win, &size), 0);
-  Buffer buf(size);
+  GuardedBuffer buf(size, 5);
   GuardedImage<float> mins(w, h, 1, 4, 4), vecs(w, h, 6, 8, 0);
   const T* src = big.row(oy) + ox;
   OruStatus s1, s2;
@@ -197,7 +191,7 @@ void checkHarris(const GuardedImage<T>& big, int ox, int oy, int w, int h, int f
   ASSERT_EQ(oruiHarrisCornerGetBufferSize(RoiSize{w, h}, mask, uint32_t(m),
                                           std::is_same_v<T, uint8_t> ? oruType8u : oruType32f, 1, &size),
             0);
-  Buffer buf(size);
+  GuardedBuffer buf(size, 5);
   GuardedImage<float> dst(w, h, 1, 4, 4);
   const T* src = big.row(oy) + ox;
   const float k = 0.04f, scale = std::is_same_v<T, uint8_t> ? 1e-8f : 1e-3f;

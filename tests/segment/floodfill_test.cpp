@@ -21,6 +21,7 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+using orutest::GuardedBuffer;
 using orutest::GuardedImage;
 
 namespace {
@@ -136,21 +137,11 @@ std::vector<uint8_t> expectedSet(const GuardedImage<T>& img, Fam fam, bool eight
                                 });
 }
 
-// A caller buffer of exactly the queried size at an odd address, with a canary tail.
-struct Buffer {
-  std::vector<uint8_t> bytes;
+int32_t bufferSize(RoiSize roi, bool grad) {
   int32_t size = 0;
-  Buffer(RoiSize roi, bool grad) {
-    EXPECT_EQ(grad ? oruiFloodFillGetSize_Grad(roi, &size) : oruiFloodFillGetSize(roi, &size), oruStatusOk);
-    bytes.assign(size_t(size) + 1 + 64, 0x5A);
-  }
-  uint8_t* data() { return bytes.data() + 1; }
-  bool tailIntact() const {
-    for (size_t i = size_t(size) + 1; i < bytes.size(); ++i)
-      if (bytes[i] != 0x5A) return false;
-    return bytes[0] == 0x5A;
-  }
-};
+  EXPECT_EQ(grad ? oruiFloodFillGetSize_Grad(roi, &size) : oruiFloodFillGetSize(roi, &size), oruStatusOk);
+  return size;
+}
 
 // Runs one fill and compares image, record and the memory around both.
 template <class T>
@@ -166,12 +157,12 @@ void checkFill(const Entry<T>& e, GuardedImage<T>& img, Point seed, const T* nv,
       for (int c = 0; c < C; ++c) want.at(x, y, c) = filled ? nv[c] : img.at(x, y, c);
       if (filled) ++area, minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
     }
-  Buffer buf(img.roi(), e.fam == Fam::Grad);
+  GuardedBuffer buf(bufferSize(img.roi(), e.fam == Fam::Grad), 1);
   FloodFillComponent rec;
   std::memset(&rec, 0xCD, sizeof rec);
   ASSERT_EQ(e.fn(img.data(), img.step(), img.roi(), seed, nv, minD, maxD, &rec, buf.data()), oruStatusOk);
   EXPECT_GUARDS(img);
-  EXPECT_TRUE(buf.tailIntact()) << "write past the buffer";
+  EXPECT_TRUE(buf.guardsIntact()) << "write outside the buffer";
   for (int y = 0; y < h; ++y)
     ASSERT_EQ(std::memcmp(img.row(y), want.row(y), sizeof(T) * w * C), 0) << "row " << y;
   EXPECT_EQ(rec.area, double(area));

@@ -16,27 +16,24 @@
 #include <opencv2/imgproc.hpp>
 #endif
 
+using orutest::GuardedBuffer;
 using orutest::GuardedImage;
 
 namespace {
 
 enum class Out { To32s, In8u, In16u };
 
-struct Buffer {
-  std::vector<uint8_t> bytes;
-  explicit Buffer(RoiSize roi) {
-    int32_t size = 0;
-    EXPECT_EQ(oruiLabelMarkersGetBufferSize_8u_C1R(roi, &size), oruStatusOk);
-    bytes.assign(size_t(size) + 3, 0);
-  }
-  uint8_t* data() { return bytes.data() + 3; }  // any alignment
-};
+int32_t bufferSize(RoiSize roi) {
+  int32_t size = 0;
+  EXPECT_EQ(oruiLabelMarkersGetBufferSize_8u_C1R(roi, &size), oruStatusOk);
+  return size;
+}
 
 // Labels `markers` with one entry; returns the labels and sets *count.
 std::vector<int32_t> label(Out out, const GuardedImage<Oru8u>& markers, int32_t minLabel, int32_t maxLabel,
                            int32_t norm, int32_t* count) {
   const int w = markers.width(), h = markers.height();
-  Buffer buf(markers.roi());
+  GuardedBuffer buf(bufferSize(markers.roi()));
   std::vector<int32_t> result(size_t(w) * h);
   *count = -1;
   if (out == Out::To32s) {

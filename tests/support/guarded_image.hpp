@@ -98,6 +98,16 @@ class GuardedImage {
   std::unique_ptr<uint8_t[]> bytes_;
 };
 
+// A caller work buffer or object of exactly `size` bytes at an odd address (any alignment
+// must work), with canaries in front and, outside the sanitizer build, behind it.
+class GuardedBuffer {
+ public:
+  explicit GuardedBuffer(int64_t size, int misalign = 3) : img(int(size), 1, 1, 0, misalign) {}
+  uint8_t* data() { return img.data(); }
+  bool guardsIntact() const { return img.guardsIntact(); }
+  GuardedImage<uint8_t> img;
+};
+
 // Random values covering a type's range (floats: a moderate signed range).
 template <class T>
 struct RandomValues {
