@@ -306,10 +306,9 @@ ORU_EXPORT OruStatus oruiCannyBorder_8u_C1R(const Oru8u* pSrc, int32_t srcStep, 
   if (filterKernel != 2 && filterKernel != 5) return oruStatusBadArgument;
   if (norm != oruNormL1 && norm != oruNormL2) return oruStatusBadArgument;
   if (!(lowThresh >= 0) || !(highThresh >= lowThresh)) return oruStatusBadArgument;
-  if (borderType > 255) return oruStatusBadBorder;
-  if (borderType != oruBorderMemAll && (borderType & kBorderTypeMask) != oruBorderReplicate &&
-      (borderType & kBorderTypeMask) != oruBorderConstant)
-    return oruStatusBadBorder;
+  // The filter-family set without mirror.
+  ORU_CHECK(checkBorderFilter(borderType));
+  if (borderType != oruBorderMemAll && (borderType & kBorderTypeMask) == oruBorderMirror) return oruStatusBadBorder;
   // Steps shorter than a row would make the derivative stage read, and the detector
   // write, outside the caller's images.
   ORU_CHECK(checkStep(roiSize.width, srcStep, dstStep));
