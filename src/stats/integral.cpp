@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 #include "core/check.hpp"
@@ -69,11 +70,16 @@ inline __m256i prefixBytes8(const Oru8u* p, __m256i& total) {
 
 // One integral row of an 8-bit source row: out[x + 1] = above[x + 1] + s(x), s the running
 // sum of src (or src^2). 32-bit integer outputs wrap (unsigned arithmetic).
+// The output is larger than the mid-level cache at common sizes and the row is bound by
+// fetching its lines for ownership; each 16 outputs (one line) fetch the same column of
+// `next`, the following output row, for writing. `next` stays inside the image: the last
+// row passes its own row.
 template <bool Sq>
-void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, int w) {
+void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, const uint32_t* next, int w) {
   int i = 0;
   __m256i run = _mm256_setzero_si256(), t0, t1;
   for (; i + 16 <= w; i += 16) {
+    _mm_prefetch(reinterpret_cast<const char*>(next + 1 + i), _MM_HINT_ET0);
     const __m256i q0 = Sq ? prefix8(load8<true>(src + i), t0) : prefixBytes8(src + i, t0);
     const __m256i q1 = Sq ? prefix8(load8<true>(src + i + 8), t1) : prefixBytes8(src + i + 8, t1);
     const __m256i p0 = _mm256_add_epi32(q0, run);
@@ -155,27 +161,29 @@ void rowFloat32f(const float* src, const float* above, float* out, int w) {
   }
 }
 
-// Walks the rows: output row 0 is val, output row y + 1 is built from row y.
+// Walks the rows: output row 0 is val, output row y + 1 is built from row y. Row kernels
+// may also take the row after the one they write (the last row gets its own) as a
+// prefetch target.
 template <class Out, class Row>
 void upright(const void* src, int srcStep, Out* dst, int dstStep, RoiSize roi, Out val, Row row) {
   fillRow(dst, roi.width + 1, val);
   for (int y = 0; y < roi.height; ++y) {
     Out* out = rowAtMut(dst, dstStep, y + 1);
     out[0] = val;
-    row(static_cast<const uint8_t*>(src) + ptrdiff_t(srcStep) * y, rowAtMut(dst, dstStep, y), out,
-        roi.width);
+    const uint8_t* s = static_cast<const uint8_t*>(src) + ptrdiff_t(srcStep) * y;
+    if constexpr (std::is_invocable_v<Row, const uint8_t*, const Out*, Out*, const Out*, int>)
+      row(s, rowAtMut(dst, dstStep, y), out, y + 1 < roi.height ? rowAtMut(dst, dstStep, y + 2) : out,
+          roi.width);
+    else
+      row(s, rowAtMut(dst, dstStep, y), out, roi.width);
   }
 }
 
 void integral32s(const Oru8u* src, int srcStep, Oru32s* dst, int dstStep, RoiSize roi, Oru32s val,
                  bool sq) {
   auto* d = reinterpret_cast<uint32_t*>(dst);
-  if (sq)
-    upright(src, srcStep, d, dstStep, roi, uint32_t(val),
-            [](const uint8_t* s, const uint32_t* a, uint32_t* o, int w) { rowInt<true>(s, a, o, w); });
-  else
-    upright(src, srcStep, d, dstStep, roi, uint32_t(val),
-            [](const uint8_t* s, const uint32_t* a, uint32_t* o, int w) { rowInt<false>(s, a, o, w); });
+  if (sq) upright(src, srcStep, d, dstStep, roi, uint32_t(val), rowInt<true>);
+  else upright(src, srcStep, d, dstStep, roi, uint32_t(val), rowInt<false>);
 }
 void integral32f(const Oru8u* src, int srcStep, Oru32f* dst, int dstStep, RoiSize roi, Oru32f val) {
   upright(src, srcStep, dst, dstStep, roi, val, rowFloat8u);
