@@ -224,10 +224,12 @@ inline void foldBlock(__m256* acc, const float* centre, Minus minus, Plus plus, 
 // lie left of out[0]'s pixel; taps are ch floats apart; w_i = c[-i] (c points at the
 // centre weight, the last entry of the half kernel). Writes exactly n floats. With
 // `prefetch` set, each block also prefetches the input `ahead` bytes further on.
-template <int RC>
-inline void hpass(const float* in, float* out, int64_t n, int ch, const float* c, int rRun, ptrdiff_t ahead = 0,
+// CH > 0 fixes the channel count at compile time (taps at constant offsets).
+template <int RC, int CH = 0>
+inline void hpass(const float* in, float* out, int64_t n, int chRun, const float* c, int rRun, ptrdiff_t ahead = 0,
                   bool prefetch = false) {
   const int r = RC > 0 ? RC : rRun;
+  const int ch = CH > 0 ? CH : chRun;
   const float* centre = in + int64_t(r) * ch;
   const Weights<RC> w(c);
   int64_t e = 0;
@@ -448,7 +450,9 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
       }
     } else {
       borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, ahead);
-      hpass<RC>(bordered, slot, n, ch, weights, r);
+      if (ch == 1) hpass<RC, 1>(bordered, slot, n, ch, weights, r);
+      else if (ch == 3) hpass<RC, 3>(bordered, slot, n, ch, weights, r);
+      else hpass<RC>(bordered, slot, n, ch, weights, r);
     }
   };
 
