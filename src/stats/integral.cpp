@@ -100,11 +100,12 @@ void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, const uint32
 // Float outputs of an 8-bit source: the single-precision running sum holds exact integers
 // while it stays below 2^24, so it equals the integer prefix converted; longer rows take
 // the plain sequential single-precision sum.
-void rowFloat8u(const Oru8u* src, const float* above, float* out, int w) {
+void rowFloat8u(const Oru8u* src, const float* above, float* out, const float* next, int w) {
   int i = 0;
   if (int64_t(w) * 255 < (int64_t(1) << 24)) {
     __m256i run = _mm256_setzero_si256(), total;
     for (; i + 8 <= w; i += 8) {
+      if ((i & 15) == 0) _mm_prefetch(reinterpret_cast<const char*>(next + 1 + i), _MM_HINT_ET0);
       const __m256i p = _mm256_add_epi32(prefixBytes8(src + i, total), run);
       run = _mm256_add_epi32(run, total);
       const __m256 a = _mm256_loadu_ps(above + 1 + i);
@@ -126,11 +127,12 @@ void rowFloat8u(const Oru8u* src, const float* above, float* out, int w) {
 
 // Double squared outputs: the running sum of squares is an exact integer, held in 32 bits
 // while it cannot exceed 2^31 (rows up to 33025 pixels), else in 64 bits.
-void rowSqr64f(const Oru8u* src, const double* above, double* out, int w) {
+void rowSqr64f(const Oru8u* src, const double* above, double* out, const double* next, int w) {
   int i = 0;
   if (int64_t(w) * 65025 <= INT32_MAX) {
     __m256i run = _mm256_setzero_si256(), total;
     for (; i + 8 <= w; i += 8) {
+      _mm_prefetch(reinterpret_cast<const char*>(next + 1 + i), _MM_HINT_ET0);
       const __m256i p = _mm256_add_epi32(prefix8(load8<true>(src + i), total), run);
       run = _mm256_add_epi32(run, total);
       const __m256d lo = _mm256_cvtepi32_pd(_mm256_castsi256_si128(p));
