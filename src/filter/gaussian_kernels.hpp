@@ -373,6 +373,71 @@ inline void vpass(const Ring& ring, int64_t cs, T* dst, int64_t n, const float* 
   if (e < n) partial(e, n - e);
 }
 
+// Vertical pass for two rows at once (dedicated radii): dst0 from the ring rows around
+// slot cs, dst1 from those around cs + 1, where the row below the ring's last one is
+// `spare` (it cannot live in the ring yet: its slot still holds the top row dst0
+// needs). Each loaded row vector serves both outputs; the spare's vectors are copied
+// into that slot once loaded, so afterwards the ring is exactly as if both rows had
+// been produced into it. Same arithmetic per output as vpass.
+template <class T, int RC>
+inline void vpass2(const Ring& ring, int64_t cs, const float* spare, T* dst0, T* dst1, int64_t n, const float* c,
+                   ptrdiff_t ahead) {
+  static_assert(RC > 0);
+  constexpr int kRows = 2 * RC + 2;
+  constexpr int kVecs = 4;  // 32 floats per step
+  constexpr int kStores = kVecs / Store<T>::kVecs;
+  const Weights<RC> w(c);
+  const float* rows[kRows];
+  for (int i = 0; i < kRows - 1; ++i) rows[i] = ring.at(cs - RC + i);
+  rows[kRows - 1] = spare;
+  float* back = ring.at(cs - RC);  // the spare row's own slot
+
+  auto step = [&](int64_t e, __m256* a0, __m256* a1, auto load, auto keep) {
+    for (int j = 0; j < kVecs; ++j) {
+      __m256 v[kRows];
+      for (int i = 0; i < kRows; ++i) v[i] = load(rows[i] + e, j);
+      keep(back + e, j, v[kRows - 1]);
+      a0[j] = _mm256_mul_ps(w(0), v[RC]);
+      a1[j] = _mm256_mul_ps(w(0), v[RC + 1]);
+      for (int i = 1; i <= RC; ++i) {
+        a0[j] = _mm256_fmadd_ps(w(i), _mm256_add_ps(v[RC - i], v[RC + i]), a0[j]);
+        a1[j] = _mm256_fmadd_ps(w(i), _mm256_add_ps(v[RC + 1 - i], v[RC + 1 + i]), a1[j]);
+      }
+    }
+  };
+  int64_t e = 0;
+  for (; e + 8 * kVecs <= n; e += 8 * kVecs) {
+    _mm_prefetch(reinterpret_cast<const char*>(dst0 + e) + ahead, _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(dst1 + e) + ahead, _MM_HINT_T0);
+    __m256 a0[kVecs], a1[kVecs];
+    step(
+        e, a0, a1, [](const float* p, int j) { return _mm256_loadu_ps(p + 8 * j); },
+        [](float* p, int j, __m256 v) { _mm256_storeu_ps(p + 8 * j, v); });
+    for (int s = 0; s < kStores; ++s) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(reinterpret_cast<uint8_t*>(dst0 + e) + 32 * s),
+                          Store<T>::pack(a0 + s * Store<T>::kVecs));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(reinterpret_cast<uint8_t*>(dst1 + e) + 32 * s),
+                          Store<T>::pack(a1 + s * Store<T>::kVecs));
+    }
+  }
+  if (e < n) {  // fewer than 32 floats left: masked loads, outputs through a bounce buffer
+    const int64_t count = n - e;
+    __m256i mask[kVecs];
+    for (int j = 0; j < kVecs; ++j) mask[j] = laneMask(std::clamp<int64_t>(count - 8 * j, 0, 8));
+    __m256 a0[kVecs], a1[kVecs];
+    step(
+        e, a0, a1, [&](const float* p, int j) { return _mm256_maskload_ps(p + 8 * j, mask[j]); },
+        [&](float* p, int j, __m256 v) { _mm256_maskstore_ps(p + 8 * j, mask[j], v); });
+    alignas(32) uint8_t bounce[2][32 * kStores];
+    for (int s = 0; s < kStores; ++s) {
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bounce[0] + 32 * s), Store<T>::pack(a0 + s * Store<T>::kVecs));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(bounce[1] + 32 * s), Store<T>::pack(a1 + s * Store<T>::kVecs));
+    }
+    std::memcpy(dst0 + e, bounce[0], size_t(count) * sizeof(T));
+    std::memcpy(dst1 + e, bounce[1], size_t(count) * sizeof(T));
+  }
+}
+
 // ---- One image ---------------------------------------------------------------------------
 
 constexpr int64_t kPrefetchRows = 2;
@@ -430,6 +495,8 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
       for (int64_t e = 0; e < n; ++e) slot[e] = float(value[e % ch]);
       return;
     }
+    // `slot` may be `bordered` itself: the horizontal pass reads each block of its
+    // input before storing the block's outputs, and outputs never run ahead of inputs.
     // Source rows come from memory once per strip: fetch the same columns a few
     // rows ahead while converting this one.
     const ptrdiff_t ahead = (j >= 0 && j + kPrefetchRows < height) ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
@@ -469,11 +536,25 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
       if (y0 == 0)
         for (int64_t j = -r; j < r; ++j) produce(x0, ws, j, ring.at(j + r));
       int64_t cs = (y0 + r) % k;  // slot of row y
-      for (int64_t y = y0; y < y1; ++y, cs = ring.wrap(cs + 1)) {
+      auto outRow = [&](int64_t y) { return reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep) + x0 * ch; };
+      int64_t y = y0;
+      // Dedicated radii with cached stores go two rows at a time: the second new row is
+      // filtered horizontally in place in the bordered-row area and serves as the spare.
+      // Float sources read rows in place and need that area for their edges.
+      if constexpr (RC > 0 && !std::is_same_v<T, Oru32f>) {
+        if (!plan.stream) {
+          for (; y + 1 < y1; y += 2, cs = ring.wrap(cs + 2)) {
+            produce(x0, ws, y + r, ring.at(cs + r));
+            produce(x0, ws, y + r + 1, bordered);
+            const ptrdiff_t ahead = y + 1 + kPrefetchRows < y1 ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
+            vpass2<T, RC>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
+          }
+        }
+      }
+      for (; y < y1; ++y, cs = ring.wrap(cs + 1)) {
         produce(x0, ws, y + r, ring.at(cs + r));
-        T* out = reinterpret_cast<T*>(reinterpret_cast<uint8_t*>(dst) + y * dstStep) + x0 * ch;
         const ptrdiff_t ahead = (!plan.stream && y + kPrefetchRows < y1) ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
-        vpass<T, RC>(ring, cs, out, n, weights, r, plan.stream, ahead);
+        vpass<T, RC>(ring, cs, outRow(y), n, weights, r, plan.stream, ahead);
       }
     }
   }
