@@ -68,6 +68,23 @@ inline __m256i prefixBytes8(const Oru8u* p, __m256i& total) {
   return _mm256_add_epi32(d, _mm256_blend_epi32(_mm256_setzero_si256(), lo, 0xF0));
 }
 
+// Prefix sums of 16 bytes as two vectors of eight 32-bit lanes: q0 holds the inclusive
+// prefix of bytes 0..7, q1 that of bytes 8..15 alone; t0 and t1 broadcast their last lanes.
+// The in-lane scan runs in 16-bit lanes, exact since eight bytes sum to at most 2040.
+inline void prefixBytes16(const Oru8u* p, __m256i& q0, __m256i& q1, __m256i& t0, __m256i& t1) {
+  __m256i x = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+  x = _mm256_add_epi16(x, _mm256_slli_si256(x, 2));
+  x = _mm256_add_epi16(x, _mm256_slli_si256(x, 4));
+  x = _mm256_add_epi16(x, _mm256_slli_si256(x, 8));
+  const __m256i z = _mm256_setzero_si256();
+  const __m256i lo = _mm256_unpacklo_epi16(x, z), hi = _mm256_unpackhi_epi16(x, z);
+  q0 = _mm256_permute2x128_si256(lo, hi, 0x20);
+  q1 = _mm256_permute2x128_si256(lo, hi, 0x31);
+  const __m256i last = _mm256_set1_epi32(7);
+  t0 = _mm256_permutevar8x32_epi32(q0, last);
+  t1 = _mm256_permutevar8x32_epi32(q1, last);
+}
+
 // One integral row of an 8-bit source row: out[x + 1] = above[x + 1] + s(x), s the running
 // sum of src (or src^2). 32-bit integer outputs wrap (unsigned arithmetic).
 // The output is larger than the mid-level cache at common sizes and the row is bound by
@@ -77,18 +94,23 @@ inline __m256i prefixBytes8(const Oru8u* p, __m256i& total) {
 template <bool Sq>
 void rowInt(const Oru8u* src, const uint32_t* above, uint32_t* out, const uint32_t* next, int w) {
   int i = 0;
-  __m256i run = _mm256_setzero_si256(), t0, t1;
+  __m256i run = _mm256_setzero_si256(), q0, q1, t0, t1;
   for (; i + 16 <= w; i += 16) {
     _mm_prefetch(reinterpret_cast<const char*>(next + 1 + i), _MM_HINT_ET0);
-    const __m256i q0 = Sq ? prefix8(load8<true>(src + i), t0) : prefixBytes8(src + i, t0);
-    const __m256i q1 = Sq ? prefix8(load8<true>(src + i + 8), t1) : prefixBytes8(src + i + 8, t1);
-    const __m256i p0 = _mm256_add_epi32(q0, run);
-    const __m256i p1 = _mm256_add_epi32(q1, _mm256_add_epi32(run, t0));
-    run = _mm256_add_epi32(run, _mm256_add_epi32(t0, t1));
+    if constexpr (Sq) {
+      q0 = prefix8(load8<true>(src + i), t0);
+      q1 = prefix8(load8<true>(src + i + 8), t1);
+    } else {
+      prefixBytes16(src + i, q0, q1, t0, t1);
+    }
+    const __m256i run1 = _mm256_add_epi32(run, t0);
     const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 1 + i));
     const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(above + 9 + i));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + i), _mm256_add_epi32(a0, p0));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 9 + i), _mm256_add_epi32(a1, p1));
+    const __m256i o0 = _mm256_add_epi32(_mm256_add_epi32(a0, run), q0);
+    const __m256i o1 = _mm256_add_epi32(_mm256_add_epi32(a1, run1), q1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 1 + i), o0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 9 + i), o1);
+    run = _mm256_add_epi32(run1, t1);
   }
   uint32_t s = uint32_t(_mm256_cvtsi256_si32(run));
   for (; i < w; ++i) {

@@ -198,6 +198,14 @@ TEST(Integral, SmallCasesAndWrap) {
   // Sums past INT32_MAX wrap in two's complement.
   ASSERT_EQ(oruiIntegral_8u32s_C1R(row.data(), row.step(), o, 44, row.roi(), INT32_MAX - 1000), 0);
   EXPECT_EQ(o[21], INT32_MIN + 1549);
+  // All-255 rows through the vector blocks (full-range lane sums) and a tail, wrapping.
+  GuardedImage<Oru8u> full(37, 3);
+  full.fill([] { return Oru8u(255); });
+  GuardedImage<Oru32s> out(38, 4);
+  ASSERT_EQ(oruiIntegral_8u32s_C1R(full.data(), full.step(), out.data(), out.step(), full.roi(), INT32_MAX - 1000), 0);
+  for (int y = 0; y <= 3; ++y)
+    for (int x = 0; x <= 37; ++x) ASSERT_EQ(out.at(x, y), wrap(INT32_MAX - 1000 + 255 * x * y)) << x << "," << y;
+  EXPECT_GUARDS(out);
 }
 
 struct IArgs {
