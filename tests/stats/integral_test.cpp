@@ -202,9 +202,10 @@ TEST(Integral, SmallCasesAndWrap) {
   GuardedImage<Oru8u> full(37, 3);
   full.fill([] { return Oru8u(255); });
   GuardedImage<Oru32s> out(38, 4);
-  ASSERT_EQ(oruiIntegral_8u32s_C1R(full.data(), full.step(), out.data(), out.step(), full.roi(), INT32_MAX - 1000), 0);
+  const Oru32s val = INT32_MAX - 1000;
+  ASSERT_EQ(oruiIntegral_8u32s_C1R(full.data(), full.step(), out.data(), out.step(), full.roi(), val), 0);
   for (int y = 0; y <= 3; ++y)
-    for (int x = 0; x <= 37; ++x) ASSERT_EQ(out.at(x, y), wrap(INT32_MAX - 1000 + 255 * x * y)) << x << "," << y;
+    for (int x = 0; x <= 37; ++x) ASSERT_EQ(out.at(x, y), wrap(int64_t(val) + 255 * x * y)) << x << "," << y;
   EXPECT_GUARDS(out);
 }
 
