@@ -375,11 +375,13 @@ inline void vpass(const Ring& ring, int64_t cs, T* dst, int64_t n, const float* 
 
 // Vertical pass for two rows at once (dedicated radii): dst0 from the ring rows around
 // slot cs, dst1 from those around cs + 1, where the row below the ring's last one is
-// `spare` (it cannot live in the ring yet: its slot still holds the top row dst0
-// needs). Each loaded row vector serves both outputs; the spare's vectors are copied
+// the spare (it cannot live in the ring yet: its slot still holds the top row dst0
+// needs). Each loaded row vector serves both outputs; the spare's vectors are stored
 // into that slot once loaded, so afterwards the ring is exactly as if both rows had
-// been produced into it. Same arithmetic per output as vpass.
-template <class T, int RC>
+// been produced into it. Same arithmetic per output as hpass and vpass.
+// CH == 0: `spare` is the filtered row. CH > 0: `spare` is the bordered float segment
+// of the row with CH channels, filtered horizontally here, vector by vector.
+template <class T, int RC, int CH = 0>
 inline void vpass2(const Ring& ring, int64_t cs, const float* spare, T* dst0, T* dst1, int64_t n, const float* c,
                    ptrdiff_t ahead) {
   static_assert(RC > 0);
@@ -389,13 +391,20 @@ inline void vpass2(const Ring& ring, int64_t cs, const float* spare, T* dst0, T*
   const Weights<RC> w(c);
   const float* rows[kRows];
   for (int i = 0; i < kRows - 1; ++i) rows[i] = ring.at(cs - RC + i);
-  rows[kRows - 1] = spare;
+  rows[kRows - 1] = CH > 0 ? spare + RC * CH : spare;  // the centre of the segment
   float* back = ring.at(cs - RC);  // the spare row's own slot
 
   auto step = [&](int64_t e, __m256* a0, __m256* a1, auto load, auto keep) {
     for (int j = 0; j < kVecs; ++j) {
       __m256 v[kRows];
       for (int i = 0; i < kRows; ++i) v[i] = load(rows[i] + e, j);
+      if constexpr (CH > 0) {
+        __m256 h = _mm256_mul_ps(w(0), v[kRows - 1]);
+        for (int i = 1; i <= RC; ++i)
+          h = _mm256_fmadd_ps(
+              w(i), _mm256_add_ps(load(rows[kRows - 1] + e - i * CH, j), load(rows[kRows - 1] + e + i * CH, j)), h);
+        v[kRows - 1] = h;
+      }
       keep(back + e, j, v[kRows - 1]);
       a0[j] = _mm256_mul_ps(w(0), v[RC]);
       a1[j] = _mm256_mul_ps(w(0), v[RC + 1]);
@@ -545,9 +554,20 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
         if (!plan.stream) {
           for (; y + 1 < y1; y += 2, cs = ring.wrap(cs + 2)) {
             produce(x0, ws, y + r, ring.at(cs + r));
-            produce(x0, ws, y + r + 1, bordered);
             const ptrdiff_t ahead = y + 1 + kPrefetchRows < y1 ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
-            vpass2<T, RC>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
+            // The second row's horizontal pass runs inside the vertical one unless the
+            // row is the constant border row.
+            const int64_t j = y + r + 1;
+            const T* row = borderRowPointer(src, ptrdiff_t(srcStep), j, height, rule);
+            if (row && (ch == 1 || ch == 3)) {
+              const ptrdiff_t srcAhead = j + kPrefetchRows < height ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
+              borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, srcAhead);
+              if (ch == 1) vpass2<T, RC, 1>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
+              else vpass2<T, RC, 3>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
+            } else {
+              produce(x0, ws, j, bordered);
+              vpass2<T, RC>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
+            }
           }
         }
       }
