@@ -380,10 +380,12 @@ inline void vpass(const Ring& ring, int64_t cs, T* dst, int64_t n, const float* 
 // into that slot once loaded, so afterwards the ring is exactly as if both rows had
 // been produced into it. Same arithmetic per output as hpass and vpass.
 // CH == 0: `spare` is the filtered row. CH > 0: `spare` is the bordered float segment
-// of the row with CH channels, filtered horizontally here, vector by vector.
-template <class T, int RC, int CH = 0>
+// of the row with CH channels, filtered horizontally here, vector by vector; with
+// First, the other new row (slot cs + RC) is likewise filtered here from the segment
+// `first` and stored into its slot.
+template <class T, int RC, int CH = 0, bool First = false>
 inline void vpass2(const Ring& ring, int64_t cs, const float* spare, T* dst0, T* dst1, int64_t n, const float* c,
-                   ptrdiff_t ahead) {
+                   ptrdiff_t ahead, const float* first = nullptr) {
   static_assert(RC > 0);
   constexpr int kRows = 2 * RC + 2;
   constexpr int kVecs = 4;  // 32 floats per step
@@ -393,17 +395,31 @@ inline void vpass2(const Ring& ring, int64_t cs, const float* spare, T* dst0, T*
   for (int i = 0; i < kRows - 1; ++i) rows[i] = ring.at(cs - RC + i);
   rows[kRows - 1] = CH > 0 ? spare + RC * CH : spare;  // the centre of the segment
   float* back = ring.at(cs - RC);  // the spare row's own slot
+  float* front = ring.at(cs + RC);  // the first new row's slot
+  static_assert(!First || CH > 0);
+  if constexpr (First) rows[kRows - 2] = first + RC * CH;
 
   auto step = [&](int64_t e, __m256* a0, __m256* a1, auto load, auto keep) {
+    auto hfilter = [&](const float* centre, int j) {
+      __m256 h = _mm256_mul_ps(w(0), load(centre, j));
+      for (int i = 1; i <= RC; ++i)
+        h = _mm256_fmadd_ps(w(i), _mm256_add_ps(load(centre - i * CH, j), load(centre + i * CH, j)), h);
+      return h;
+    };
     for (int j = 0; j < kVecs; ++j) {
       __m256 v[kRows];
-      for (int i = 0; i < kRows; ++i) v[i] = load(rows[i] + e, j);
+      for (int i = 0; i < kRows - 2; ++i) v[i] = load(rows[i] + e, j);
       if constexpr (CH > 0) {
-        __m256 h = _mm256_mul_ps(w(0), v[kRows - 1]);
-        for (int i = 1; i <= RC; ++i)
-          h = _mm256_fmadd_ps(
-              w(i), _mm256_add_ps(load(rows[kRows - 1] + e - i * CH, j), load(rows[kRows - 1] + e + i * CH, j)), h);
-        v[kRows - 1] = h;
+        if constexpr (First) {
+          v[kRows - 2] = hfilter(rows[kRows - 2] + e, j);
+          keep(front + e, j, v[kRows - 2]);
+        } else {
+          v[kRows - 2] = load(rows[kRows - 2] + e, j);
+        }
+        v[kRows - 1] = hfilter(rows[kRows - 1] + e, j);
+      } else {
+        v[kRows - 2] = load(rows[kRows - 2] + e, j);
+        v[kRows - 1] = load(rows[kRows - 1] + e, j);
       }
       keep(back + e, j, v[kRows - 1]);
       a0[j] = _mm256_mul_ps(w(0), v[RC]);
@@ -496,6 +512,10 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
   float* base = reinterpret_cast<float*>(alignPtr64(buffer));
   float* bordered = base + int64_t(k) * (rowStride(width * ch) / 4);
 
+  // The first new row's bordered segment for the two-row step (fits every strip
+  // chosen for the cache).
+  alignas(64) float firstSeg[RC == 1 && !std::is_same_v<T, Oru32f> ? 2048 : 1];
+
   // Produces source row j of the strip at x0 (width ws) into `slot`.
   auto produce = [&](int64_t x0, int64_t ws, int64_t j, float* slot) {
     const int64_t n = ws * ch;
@@ -553,17 +573,39 @@ inline void runRadius(const T* src, int64_t srcStep, T* dst, int64_t dstStep, in
       if constexpr (RC > 0 && !std::is_same_v<T, Oru32f>) {
         if (!plan.stream) {
           for (; y + 1 < y1; y += 2, cs = ring.wrap(cs + 2)) {
-            produce(x0, ws, y + r, ring.at(cs + r));
             const ptrdiff_t ahead = y + 1 + kPrefetchRows < y1 ? ptrdiff_t(kPrefetchRows * dstStep) : 0;
-            // The second row's horizontal pass runs inside the vertical one unless the
-            // row is the constant border row.
+            // The second new row's horizontal pass runs inside the vertical one unless
+            // the row is the constant border row. For radius 1 the first one's does too
+            // (measured: with more taps the registers run short and it is slower),
+            // unless its segment does not fit the stack (only strips wider than the
+            // cache-sized ones).
             const int64_t j = y + r + 1;
             const T* row = borderRowPointer(src, ptrdiff_t(srcStep), j, height, rule);
-            if (row && (ch == 1 || ch == 3)) {
-              const ptrdiff_t srcAhead = j + kPrefetchRows < height ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
+            const T* row0 = borderRowPointer(src, ptrdiff_t(srcStep), j - 1, height, rule);
+            const ptrdiff_t srcAhead = j + kPrefetchRows < height ? ptrdiff_t(kPrefetchRows * srcStep) : 0;
+            const bool fuse = row && (ch == 1 || ch == 3);
+            float* seg = nullptr;
+            if (RC == 1 && fuse && row0 && (ws + 2 * r) * ch <= int64_t(sizeof(firstSeg) / sizeof(float))) {
+              seg = firstSeg;
+              borderedRow(row0, width, x0, ws, ch, r, rule, value, seg, srcAhead);
+            } else {
+              produce(x0, ws, y + r, ring.at(cs + r));
+            }
+            if (fuse) {
               borderedRow(row, width, x0, ws, ch, r, rule, value, bordered, srcAhead);
-              if (ch == 1) vpass2<T, RC, 1>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
-              else vpass2<T, RC, 3>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
+              auto go = [&](auto chTag, auto firstTag) {
+                vpass2<T, RC, decltype(chTag)::value, decltype(firstTag)::value>(
+                    ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead, seg);
+              };
+              using One = std::integral_constant<int, 1>;
+              using Three = std::integral_constant<int, 3>;
+              if (seg) {
+                if (ch == 1) go(One{}, std::true_type{});
+                else go(Three{}, std::true_type{});
+              } else {
+                if (ch == 1) go(One{}, std::false_type{});
+                else go(Three{}, std::false_type{});
+              }
             } else {
               produce(x0, ws, j, bordered);
               vpass2<T, RC>(ring, cs, bordered, outRow(y), outRow(y + 1), n, weights, ahead);
