@@ -94,6 +94,18 @@ struct FloatLanes {
 template <class T, bool Masked, bool Sq>
 struct MomentAcc;
 
+// Scalar tail of the integer moments: the exact sums the vector blocks form.
+template <bool Masked, class T>
+inline void integerTail(const T* a, const Oru8u* m, int i, int len, uint64_t& t1, uint64_t& t2, int64_t& cnt) {
+  for (; i < len; ++i) {
+    if (Masked && m[i] == 0) continue;
+    const uint64_t x = a[i];
+    t1 += x;
+    t2 += x * x;
+    ++cnt;
+  }
+}
+
 template <bool Masked, bool Sq>
 struct MomentAcc<Oru8u, Masked, Sq> {
   double s1 = 0, s2 = 0;
@@ -118,13 +130,7 @@ struct MomentAcc<Oru8u, Masked, Sq> {
       }
     }
     uint64_t t1 = hsum64(v1), t2 = Sq ? hsum64(widen32to64(v2w, v2)) : 0;
-    for (; i < len; ++i) {
-      if (Masked && m[i] == 0) continue;
-      const uint32_t x = a[i];
-      t1 += x;
-      t2 += x * x;
-      ++cnt;
-    }
+    integerTail<Masked>(a, m, i, len, t1, t2, cnt);
     r1 += t1;
     r2 += t2;
     n += Masked ? cnt : len;
@@ -154,13 +160,7 @@ struct MomentAcc<Oru16u, Masked, Sq> {
       if constexpr (Sq) v2 = addSquares16(v2, x);
     }
     uint64_t t1 = hsum64(widen32to64(v1w, v1)), t2 = hsum64(v2);
-    for (; i < len; ++i) {
-      if (Masked && m[i] == 0) continue;
-      const uint64_t x = a[i];
-      t1 += x;
-      t2 += x * x;
-      ++cnt;
-    }
+    integerTail<Masked>(a, m, i, len, t1, t2, cnt);
     r1 += t1;
     r2 += t2;
     n += Masked ? cnt : len;
