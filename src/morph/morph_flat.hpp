@@ -399,6 +399,10 @@ struct Flat {
                                                 : reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + my * sstep);
       if (row && mapped && !anyConst) {
         // The common row: every pixel comes from memory.
+        if (C == 1) {
+          for (int64_t i = 0; i < nx; ++i) out[i * tstride] = row[map[i]];
+          continue;
+        }
         for (int64_t i = 0; i < nx; ++i, out += tstride) {
           const T* in = row + map[i] * C;
           for (int c = 0; c < C; ++c) out[c] = in[c];

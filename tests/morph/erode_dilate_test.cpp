@@ -131,6 +131,21 @@ TEST(ErodeDilate, RectanglesAgainstReference) {
     }
 }
 
+// Long runs on images wide enough for the vector bodies: widths either side of a
+// power of two (8/9 and 32/33 pixels, the doubling's steps) and a large square.
+TEST(ErodeDilate, LongRunsAgainstReference) {
+  std::mt19937 rng(15);
+  const Mask masks[] = {Mask::full(8, 3), Mask::full(9, 1),   Mask::full(32, 4),
+                        Mask::full(33, 2), Mask::full(47, 9), Mask::full(61, 61)};
+  for (const Mask& m : masks)
+    for (uint32_t border : {1u, 6u, 0x31u}) {
+      runCase<Oru8u, 1>(rng, m, 160, 24, border, border != 6, false);
+      runCase<Oru8u, 3>(rng, m, 97, 13, border, border == 6, true);
+      runCase<Oru16u, 1>(rng, m, 120, 9, border, border == 0x31u, true);
+      runCase<Oru16s, 1>(rng, m, 130, 11, border, border == 1, false);
+    }
+}
+
 TEST(ErodeDilate, BuiltInShapesAgainstReference) {
   std::mt19937 rng(12);
   for (const Mask& m : {morphref::cross3(), morphref::diamond5(), morphref::octagon7()})
