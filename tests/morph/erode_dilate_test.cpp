@@ -64,14 +64,7 @@ void runCase(std::mt19937& rng, const Mask& mask, int W, int H, uint32_t border,
   const auto rule = morphref::resolve<T>(refBorder, dilate, value, C, vals, morphref::neutral<T>(true),
                                          morphref::neutral<T>(false));
   const auto want = morphref::morph(roi, src.step(), W, H, C, mask, rule, vals, dilate);
-  int bad = 0;
-  for (int y = 0; y < H && bad < 5; ++y)
-    for (int x = 0; x < W * C && bad < 5; ++x)
-      if (dst.row(y)[x] != want[size_t(y) * W * C + x]) {
-        ADD_FAILURE() << "at element " << x << ", row " << y << ": got " << +dst.row(y)[x] << ", want "
-                      << +want[size_t(y) * W * C + x];
-        ++bad;
-      }
+  morphtest::expectImageEquals(dst, want, W, H, C);
   EXPECT_GUARDS(dst);
   EXPECT_GUARDS(src);
 }

@@ -74,14 +74,7 @@ void runCase(std::mt19937& rng, Op op, const Mask& mask, int W, int H, uint32_t 
   const Mask second = (mode & 1) ? mask : mask.rotated();
   const auto want = morphref::composite<T>(op, roi, src.step(), W, H, C, mask, second, border & 0xFF, value,
                                            morphref::neutral<T>(true), morphref::neutral<T>(false));
-  int bad = 0;
-  for (int y = 0; y < H && bad < 5; ++y)
-    for (int x = 0; x < W * C && bad < 5; ++x)
-      if (dst.row(y)[x] != want[size_t(y) * W * C + x]) {
-        ADD_FAILURE() << "at element " << x << ", row " << y << ": got " << +dst.row(y)[x] << ", want "
-                      << +want[size_t(y) * W * C + x];
-        ++bad;
-      }
+  morphtest::expectImageEquals(dst, want, W, H, C);
   EXPECT_GUARDS(dst);
 }
 

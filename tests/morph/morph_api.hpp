@@ -2,6 +2,7 @@
 // so tests can run every type and both generations from the same case tables.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <orucv.h>
 
 #include <cstdint>
@@ -100,5 +101,19 @@ MORPH_TEST_API(Oru32f, 4, 32f_C4R)
 struct Blocks {
   std::vector<uint8_t> spec, buffer;
 };
+
+// Element-by-element comparison of a result with the reference; reports the first few
+// differences.
+template <class Img, class Vec>
+void expectImageEquals(const Img& dst, const Vec& want, int W, int H, int C) {
+  int bad = 0;
+  for (int y = 0; y < H && bad < 5; ++y)
+    for (int x = 0; x < W * C && bad < 5; ++x)
+      if (dst.row(y)[x] != want[size_t(y) * W * C + x]) {
+        ADD_FAILURE() << "at element " << x << ", row " << y << ": got " << +dst.row(y)[x] << ", want "
+                      << +want[size_t(y) * W * C + x];
+        ++bad;
+      }
+}
 
 }  // namespace morphtest
