@@ -327,42 +327,161 @@ struct Flat {
     }
   }
 
-  // Full rectangle with many rows: window y covers rows [y + minY, y + minY + eh - 1].
-  // Windows are taken in blocks of eh; window b + i is the extremum of the block's
-  // suffix from row i and the next block's prefix of i rows.
+  // Rectangles never need bordered copies of the source: the vertical pass reads only
+  // columns in memory, and the columns outside the image are then filled in its result
+  // from the columns they map to (the border maps rows and columns independently, so
+  // the vertical extremum of an outside column is that of its mapped column).
+  struct Edges {
+    int64_t W;
+    BorderRule rule;
+    const T* value;  // C values, for the constant rule
+  };
+
+  // Whether every outside column the element reaches maps straight into the image.
+  static bool edgesFromVertical(const Edges& g, const Reach& r) {
+    auto ok = [&](bool mem, int64_t reach) {
+      if (mem || reach == 0) return true;
+      if (g.rule.type == oruBorderMirror) return reach <= g.W - 1;
+      if (g.rule.type == oruBorderMirrorRepeat) return reach <= g.W;
+      return true;
+    };
+    return ok(g.rule.memLeft, r.left) && ok(g.rule.memRight, r.right);
+  }
+
+  // Columns of one band [c0, c0 + n): the horizontal pass reads [elo, ehi]; the vertical
+  // pass computes [vlo, vhi]; work rows hold columns from o on.
+  struct Span {
+    int64_t elo, ehi, vlo, vhi, o;
+    int64_t leftHi, rightLo;  // outside columns filled: [elo, leftHi] and [rightLo, ehi]
+  };
+  static Span spanOf(int64_t c0, int64_t n, const Element& e, const Edges& g) {
+    Span s;
+    s.elo = c0 + e.minX;
+    s.ehi = c0 + n - 1 + e.maxX;
+    const int64_t W = g.W;
+    const bool constant = g.rule.type == oruBorderConstant;
+    s.leftHi = g.rule.memLeft ? s.elo - 1 : std::min<int64_t>(s.ehi, -1);
+    s.rightLo = g.rule.memRight ? s.ehi + 1 : std::max<int64_t>(s.elo, W);
+    int64_t lo = INT64_MAX, hi = INT64_MIN;
+    auto add = [&](int64_t a, int64_t b) {
+      if (a > b) return;
+      lo = std::min(lo, a);
+      hi = std::max(hi, b);
+    };
+    add(std::max(s.elo, s.leftHi + 1), std::min(s.ehi, s.rightLo - 1));
+    if (!constant && s.leftHi >= s.elo) {
+      const int64_t a = mapBorderCol(s.elo, W, g.rule), b = mapBorderCol(s.leftHi, W, g.rule);
+      add(std::min(a, b), std::max(a, b));
+    }
+    if (!constant && s.rightLo <= s.ehi) {
+      const int64_t a = mapBorderCol(s.rightLo, W, g.rule), b = mapBorderCol(s.ehi, W, g.rule);
+      add(std::min(a, b), std::max(a, b));
+    }
+    if (lo > hi) {  // every column is the constant
+      lo = s.elo;
+      hi = s.elo - 1;
+    }
+    s.vlo = lo;
+    s.vhi = hi;
+    s.o = std::min(s.elo, lo);
+    return s;
+  }
+
+  // Fills the outside columns of a vertical result; v points at column 0. Source
+  // column of x: mirror -x / 2(W-1)-x, mirror-repeat -x-1 / 2W-1-x, replicate 0 / W-1.
+  static void extend(T* v, const Span& s, int C, const Edges& g) {
+    const int64_t W = g.W;
+    if (g.rule.type == oruBorderConstant) {
+      for (int64_t x = s.elo; x <= s.leftHi; ++x)
+        for (int c = 0; c < C; ++c) v[x * C + c] = g.value[c];
+      for (int64_t x = s.rightLo; x <= s.ehi; ++x)
+        for (int c = 0; c < C; ++c) v[x * C + c] = g.value[c];
+      return;
+    }
+    // Mirrors: the left source of x is l0 - x, the right one r0 - x.
+    const bool replicate = g.rule.type != oruBorderMirror && g.rule.type != oruBorderMirrorRepeat;
+    const int64_t l0 = g.rule.type == oruBorderMirrorRepeat ? -1 : 0;
+    const int64_t r0 = g.rule.type == oruBorderMirrorRepeat ? 2 * W - 1 : 2 * (W - 1);
+    if (C == 1) {
+      if (replicate) {
+        for (int64_t x = s.elo; x <= s.leftHi; ++x) v[x] = v[0];
+        for (int64_t x = s.rightLo; x <= s.ehi; ++x) v[x] = v[W - 1];
+        return;
+      }
+      for (int64_t x = s.elo; x <= s.leftHi; ++x) v[x] = v[l0 - x];
+      for (int64_t x = s.rightLo; x <= s.ehi; ++x) v[x] = v[r0 - x];
+      return;
+    }
+    for (int64_t x = s.elo; x <= s.leftHi; ++x) {
+      const int64_t m = replicate ? 0 : l0 - x;
+      for (int c = 0; c < C; ++c) v[x * C + c] = v[m * C + c];
+    }
+    for (int64_t x = s.rightLo; x <= s.ehi; ++x) {
+      const int64_t m = replicate ? W - 1 : r0 - x;
+      for (int c = 0; c < C; ++c) v[x * C + c] = v[m * C + c];
+    }
+  }
+
+  // Full rectangle, any column range: vertical pass (vHGW from kVhgwMinRows rows, else
+  // two output rows at a time), edge fill, horizontal run.
   template <class Sink>
-  static void rectVhgw(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
-                       Work& w) {
+  static void rect(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
+                   Work& w, const Edges& g) {
     const int64_t eh = e.maxY - e.minY + 1, len = e.maxX - e.minX + 1;
-    const int64_t e0 = (c0 + e.minX) * C, ne = (n + len - 1) * C;
-    auto emit = [&](int64_t y, const T* vrow) {
-      hrun(sink.row(y) + c0 * C, vrow - e0, c0, n, e.minX, len, C, false, w.tmp);
+    const Span sp = spanOf(c0, n, e, g);
+    const int64_t vo = sp.vlo * C, vn = (sp.vhi - sp.vlo + 1) * C, shift = (sp.vlo - sp.o) * C;
+    T* const v = w.v + shift;
+    T* const p = w.p + shift;
+    // vrow: work row holding column vlo at index 0.
+    auto emit = [&](int64_t y, T* vrow) {
+      T* col0 = vrow - vo;
+      extend(col0, sp, C, g);
+      hrun(sink.row(y) + c0 * C, col0, c0, n, e.minX, len, C, false, w.tmp);
       sink.done(y, c0, n);
     };
     const T** S = w.ptrs;
+    if (eh < kVhgwMinRows) {
+      for (int64_t y = 0; y < H;) {
+        for (int64_t j = 0; j < eh; ++j) S[j] = rows.row(y + e.minY + j) + vo;
+        if (eh >= 2 && y + 1 < H) {
+          E::pair(v, p, S + 1, int(eh - 1), S[0], rows.row(y + e.minY + eh) + vo, vn);
+          emit(y, v);
+          emit(y + 1, p);
+          y += 2;
+        } else {
+          E::reduce(v, S, int(eh), vn, false);
+          emit(y, v);
+          ++y;
+        }
+      }
+      return;
+    }
+    // vHGW: window y covers rows [y + minY, y + minY + eh - 1]. Windows are taken in
+    // blocks of eh; window b + i is the extremum of the block's suffix from row i and
+    // the next block's prefix of i rows.
     for (int64_t b = 0; b < H; b += eh) {
       const int64_t nb = std::min(eh, H - b);
-      S[eh - 1] = rows.row(b + eh - 1 + e.minY) + e0;
+      S[eh - 1] = rows.row(b + eh - 1 + e.minY) + vo;
       for (int64_t i = eh - 2; i >= 0; --i) {
-        T* si = w.s + i * w.stride;
-        const T* in[2] = {rows.row(b + i + e.minY) + e0, S[i + 1]};
-        E::reduceSmall(si, in, 2, ne, false);
+        T* si = w.s + i * w.stride + shift;
+        const T* in[2] = {rows.row(b + i + e.minY) + vo, S[i + 1]};
+        E::reduceSmall(si, in, 2, vn, false);
         S[i] = si;
       }
-      emit(b, S[0]);
+      emit(b, w.s + shift);
       const T* P = nullptr;
       for (int64_t i = 1; i < nb; ++i) {
-        if (i + 1 < nb) prefetchRow(rows.row(b + eh + e.minY + i) + e0, ne);
-        const T* r = rows.row(b + eh - 1 + e.minY + i) + e0;
+        if (i + 1 < nb) prefetchRow(rows.row(b + eh + e.minY + i) + vo, vn);
+        const T* r = rows.row(b + eh - 1 + e.minY + i) + vo;
         if (i == 1) {
           P = r;
           const T* in[2] = {S[i], P};
-          E::reduceSmall(w.v, in, 2, ne, false);
+          E::reduceSmall(v, in, 2, vn, false);
         } else {
-          E::prefixStep(w.p, w.v, P, r, S[i], ne);
-          P = w.p;
+          E::prefixStep(p, v, P, r, S[i], vn);
+          P = p;
         }
-        emit(b + i, w.v);
+        emit(b + i, v);
       }
     }
   }
@@ -373,8 +492,6 @@ struct Flat {
     if (n <= 0) return;
     if (n * C * e.count <= 256)
       narrow(rows, sink, H, c0, n, C, e, w);
-    else if (w.plan.groups == 1 && e.isRect() && e.maxY - e.minY + 1 >= kVhgwMinRows)
-      rectVhgw(rows, sink, H, c0, n, C, e, w);
     else
       general(rows, sink, H, c0, n, C, e, w);
   }
@@ -441,14 +558,18 @@ struct Flat {
       return;
     }
     const Reach reach = reachOf(e);
-    const int64_t left = rule.memLeft ? 0 : reach.left, right = rule.memRight ? 0 : reach.right;
+    const Edges edges{W, rule, value};
+    const bool rectMode = e.isRect() && edgesFromVertical(edges, reach);
+    const int64_t left = rule.memLeft || rectMode ? 0 : reach.left, right = rule.memRight || rectMode ? 0 : reach.right;
     const Columns cols = columnsOf(W, left, right);
     const int64_t len = e.maxX - e.minX;  // footprint width - 1
     const int64_t stripRows = H + e.maxY - e.minY;
+    // A single-row element never reads a row outside the image, so needs no constant row.
+    const bool constRow = rule.type == oruBorderConstant && (e.minY < 0 || e.maxY > 0);
     int64_t areaElems = 0;
     if (cols.leftEnd > 0) areaElems = std::max(areaElems, stripRows * (cols.leftEnd + len));
     if (cols.rightBegin < W) areaElems = std::max(areaElems, stripRows * (W - cols.rightBegin + len));
-    if (cols.interior) areaElems = std::max(areaElems, cols.rightBegin - cols.leftEnd + len);
+    if (cols.interior && constRow) areaElems = std::max(areaElems, cols.rightBegin - cols.leftEnd + len);
     const int64_t pw = e.padW, ph = e.padH;
     const int64_t rowStride = flatRowStride<int64_t>(W, H, pw, ph, sizeof(T), C);
     uint8_t* base = alignUp(buffer, 64) + rowStride;  // the first row belongs to the sink
@@ -499,7 +620,7 @@ struct Flat {
       rows.step = sstep;
       rows.height = H;
       rows.rule = rule;
-      if (rule.type == oruBorderConstant) {
+      if (constRow) {
         const int64_t x0 = cols.leftEnd + e.minX, x1 = cols.rightBegin - 1 + e.maxX;
         for (int64_t x = 0; x <= x1 - x0; ++x)
           for (int c = 0; c < C; ++c) area[x * C + c] = value[c];
@@ -508,8 +629,10 @@ struct Flat {
       // Wide rows are processed in bands, so the rows a band keeps in flight stay in
       // the first-level cache.
       const int64_t band = std::max<int64_t>(kBandBytes / (C * int64_t(sizeof(T))), 64);
-      for (int64_t b = cols.leftEnd; b < cols.rightBegin; b += band)
-        kernel(rows, sink, H, b, std::min(band, cols.rightBegin - b), C, e, w);
+      for (int64_t b = cols.leftEnd; b < cols.rightBegin; b += band) {
+        if (rectMode) rect(rows, sink, H, b, std::min(band, cols.rightBegin - b), C, e, w, edges);
+        else kernel(rows, sink, H, b, std::min(band, cols.rightBegin - b), C, e, w);
+      }
     }
   }
 };

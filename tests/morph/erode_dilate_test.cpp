@@ -116,6 +116,20 @@ TEST(ErodeDilate, RectanglesAgainstReference) {
       runCase<Oru16s, 1>(rng, m, 77, 29, border, border == 5, false);
       runCase<Oru32f, 1>(rng, m, 90, 27, border, border == 6, true);
     }
+  // Rectangles off the anchor: the box lies wholly right of / below, or left of /
+  // above it, so an edge column may be fed only by columns outside the band.
+  auto block = [](int w, int h, int x0, int y0, int bw, int bh) {
+    Mask m(w, h, std::vector<uint8_t>(size_t(w) * h, 0));
+    for (int y = y0; y < y0 + bh; ++y)
+      for (int x = x0; x < x0 + bw; ++x) m.bytes[size_t(y) * w + x] = 1;
+    return m;
+  };
+  for (const Mask& m : {block(9, 9, 6, 5, 3, 4), block(11, 13, 0, 0, 4, 11), block(7, 3, 6, 0, 1, 3)})
+    for (uint32_t border : {1u, 3u, 5u, 6u, 0x31u, 0xC6u}) {
+      runCase<Oru8u, 1>(rng, m, 140, 21, border, border != 3, false);
+      runCase<Oru32f, 3>(rng, m, 45, 17, border, border == 3, true);
+      runCase<Oru8u, 1>(rng, m, 4, 6, border, true, false);
+    }
   // A ROI smaller than the element in one or both directions.
   for (auto [w, h] : {std::pair{5, 40}, {40, 5}, {3, 3}, {1, 30}})
     for (uint32_t border : {1u, 3u, 6u, 0x31u}) {
