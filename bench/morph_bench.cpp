@@ -172,6 +172,8 @@ const int reg = [] {
   addFlat<Oru8u>("dilate_8u_c1_15x15", 1, rect(15, 15), true);
   addFlat<Oru8u>("erode_8u_c1_31x31", 1, rect(31, 31), false);
   addFlat<Oru8u>("erode_8u_c1_61x61", 1, rect(61, 61), false);
+  addFlat<Oru8u>("erode_8u_c1_121x121", 1, rect(121, 121), false);
+  addFlat<Oru32f>("erode_32f_c1_15x15", 1, rect(15, 15), false);
   addFlat<Oru8u>("erode_8u_c1_cross3", 1, cross3(), false);
   addFlat<Oru8u>("dilate_8u_c1_cross3", 1, cross3(), true);
   addFlat<Oru8u>("erode_8u_c1_octagon7", 1, octagon7(), false);

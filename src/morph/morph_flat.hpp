@@ -1,17 +1,21 @@
 // Flat erosion (minimum) and dilation (maximum) of 8u, 16u, 16s and 32f images with
 // any channel count, and the work-buffer layout they share with their size queries.
 //
-// The ROI is split by columns: the interior, whose element footprint lies inside the
-// image (or in memory the caller declared readable), is read straight from the source;
-// the columns next to the left and right edges are computed from narrow bordered
-// strips built (transposed) in the work buffer. Rows outside the image never need a
-// copy: they map to a source row, or to one constant row.
+// Full rectangles are separable: a vertical pass over the columns in memory, its result
+// completed outside the image by the border rule, then a horizontal run. Rows of nine
+// or more use a van Herk / Gil-Werman vertical pass, so the cost does not depend on the
+// element height. Runs of more than six pixels are reduced by doubling, one vector pass
+// per power of two: a width-independent running extremum along rows needs the rows in
+// vector lanes, and the two transposes alone cost more than the doubling for any width
+// below several thousand pixels on this instruction set.
 //
-// The element is processed as groups of identical rows: each group's rows are reduced
-// vertically, then each run of the group's row horizontally. A run of more than six
-// pixels is reduced by doubling (log2 passes), and a full rectangle of nine or more
-// rows uses a van Herk / Gil-Werman vertical pass, so large rectangles cost a bounded
-// number of passes per pixel.
+// Other elements are processed as groups of identical rows: each group's rows are
+// reduced vertically, then each run of the group's row horizontally. The ROI is split by
+// columns: the interior, whose element footprint lies inside the image (or in memory the
+// caller declared readable), is read straight from the source; the columns next to the
+// left and right edges are computed from narrow bordered strips built (transposed) in
+// the work buffer. Rows outside the image never need a copy: they map to a source row,
+// or to one constant row.
 #pragma once
 
 #include <orucv/core.h>
