@@ -130,6 +130,10 @@ TEST(ErodeDilate, RectanglesAgainstReference) {
       runCase<Oru32f, 3>(rng, m, 45, 17, border, border == 3, true);
       runCase<Oru8u, 1>(rng, m, 4, 6, border, true, false);
     }
+  // Rows wider than one processing band (1024 pixels of 32f C4): band seams and both
+  // edges, for rectangles, a cross and an octagon.
+  for (const Mask& m : {Mask::full(9, 9), Mask::full(5, 3), morphref::cross3(), morphref::octagon7()})
+    for (uint32_t border : {3u, 6u, 0x31u}) runCase<Oru32f, 4>(rng, m, 1100, 5, border, border == 6, border == 0x31u);
   // A ROI smaller than the element in one or both directions.
   for (auto [w, h] : {std::pair{5, 40}, {40, 5}, {3, 3}, {1, 30}})
     for (uint32_t border : {1u, 3u, 6u, 0x31u}) {
