@@ -6,8 +6,8 @@
 // or more use a van Herk / Gil-Werman vertical pass, so the cost does not depend on the
 // element height. Runs of more than six pixels are reduced by doubling, one vector pass
 // per power of two: a width-independent running extremum along rows needs the rows in
-// vector lanes, and the two transposes alone cost more than the doubling for any width
-// below several thousand pixels on this instruction set.
+// vector lanes, and with the transposes in and out it costs more than the doubling for
+// any width below a few thousand pixels on this instruction set.
 //
 // Other elements are processed as groups of identical rows: each group's rows are
 // reduced vertically, then each run of the group's row horizontally. The ROI is split by
