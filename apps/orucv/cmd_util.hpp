@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,13 @@ inline Format formatOf(const Image& img) {
   return img.channels == 3 ? Format::Rgb8 : Format::Gray8;
 }
 
-// A zero-initialised byte block for specs and work buffers.
-inline std::vector<uint8_t> block(int64_t bytes) { return std::vector<uint8_t>(size_t(bytes > 0 ? bytes : 1)); }
+// A byte block for specs and work buffers. Left uninitialised: the library fills specs
+// itself and never reads a work buffer before writing it, so zeroing would only cost time.
+struct Block {
+  std::unique_ptr<uint8_t[]> bytes;
+  uint8_t* data() { return bytes.get(); }
+};
+inline Block block(int64_t bytes) { return Block{std::unique_ptr<uint8_t[]>(new uint8_t[size_t(bytes > 0 ? bytes : 1)])}; }
 
 inline OptionSpec borderOption(const std::string& words = "replicate|mirror|constant") {
   return {"border", "RULE", "pixels outside the image: " + words, "replicate"};

@@ -23,7 +23,7 @@ namespace {
 // Best of a few runs, in milliseconds: single runs of sub-millisecond stages are noisy.
 // Both libraries are timed for a complete call from scratch (objects, buffers and the
 // output allocated inside the timed region), as an application making one call would.
-double bestMs(const std::function<void()>& fn, int runs = 5) {
+double bestMs(const std::function<void()>& fn, int runs = 20) {
   double best = 1e30;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
