@@ -151,7 +151,7 @@ struct Flat {
 
     const T* row(int64_t r) const {
       if (strip) return strip + (r - stripRow0) * stripStride;
-      const int64_t m = mapBorderRow(r, height, rule);
+      const int64_t m = (r >= 0 && r < height) ? r : mapBorderRow(r, height, rule);
       if (m == kBorderConstantIndex) return constRow;
       return reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + m * step);
     }
