@@ -513,7 +513,23 @@ struct Flat {
     const bool mapped = nx <= kMapMax;
     bool anyConst = false;
     for (int64_t i = 0; i < std::min(nx, kMapMax); ++i) anyConst = anyConst || map[i] == kBorderConstantIndex;
+    const bool gather8 = C == 1 && mapped && !anyConst;
     for (int64_t r = e.minY; r <= H - 1 + e.maxY; ++r) {
+      if (gather8 && r >= 0 && r + 8 <= H) {
+        // Eight single-channel rows inside the image: each strip row receives one store
+        // of eight pixels instead of eight scattered ones.
+        const T* rows[8];
+        for (int k = 0; k < 8; ++k)
+          rows[k] = reinterpret_cast<const T*>(reinterpret_cast<const char*>(src) + (r + k) * sstep);
+        T* out = strip + (r - e.minY);
+        for (int64_t i = 0; i < nx; ++i) {
+          T v[8];
+          for (int k = 0; k < 8; ++k) v[k] = rows[k][map[i]];
+          std::memcpy(out + i * tstride, v, sizeof v);
+        }
+        r += 7;
+        continue;
+      }
       T* out = strip + (r - e.minY) * C;
       const int64_t my = (r >= 0 && r < H) ? r : mapBorderRow(r, H, rule);
       const T* row = my == kBorderConstantIndex ? nullptr
