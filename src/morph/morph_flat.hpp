@@ -215,6 +215,16 @@ struct Flat {
     return G.longestRun <= kDirectRunMax && (G.positions <= 5 || (G.rowEnd - G.rowBegin == 1 && G.positions <= E::kMaxDirect));
   }
 
+  // Every group is reduced vertically into a work row (none is read straight from the
+  // source), so edge columns can be completed in the work rows as for rectangles.
+  static bool groupsVertical(const Plan& plan) {
+    for (int64_t g = 0; g < plan.groups; ++g) {
+      const Group& G = plan.group[g];
+      if (direct(G) || G.rowEnd - G.rowBegin < 2) return false;
+    }
+    return plan.groups > 0;
+  }
+
   // Narrow column ranges (the edge strips of small elements): a plain loop over the
   // element's positions costs less than setting up the row passes.
   template <class Sink>
@@ -269,68 +279,6 @@ struct Flat {
     }
   }
 
-  template <class Sink>
-  static void general(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
-                      Work& w) {
-    const Plan& plan = w.plan;
-    const int64_t elems = n * C;
-    const int64_t eh = e.maxY - e.minY + 1;
-    const T** rowAt = w.ptrs + eh + 1;  // rowAt[dy - minY]: pixel c0 of the row at offset dy
-    // One group of consecutive rows: two output rows share all but one of them.
-    const Group& G0 = plan.group[0];
-    const int64_t k0 = G0.rowEnd - G0.rowBegin;
-    const bool pairs = plan.groups == 1 && !direct(G0) && k0 >= 2 && k0 == eh;
-    for (int64_t y = 0; y < H;) {
-      const int64_t extra = (pairs && y + 1 < H) ? 1 : 0;
-      // The next row the element reaches is usually read from memory: fetch it ahead.
-      for (int64_t ahead = 2; !pairs && ahead <= 2; ++ahead)
-        if (y + ahead < H) prefetchRow(rows.row(y + e.maxY + ahead) + (c0 + G0.colLo) * C, (n + G0.colHi - G0.colLo) * C);
-      for (int64_t j = 0; j < eh + extra; ++j) rowAt[j] = rows.row(y + e.minY + j) + c0 * C;
-      if (extra) {
-        const int64_t e0 = G0.colLo * C, ne = (n + G0.colHi - G0.colLo) * C;
-        for (int64_t j = 1; j < eh; ++j) w.ptrs[j - 1] = rowAt[j] + e0;
-        E::pair(w.v, w.p, w.ptrs, int(eh - 1), rowAt[0] + e0, rowAt[eh] + e0, ne);
-        for (int64_t t = 0; t < 2; ++t) {
-          T* out = sink.row(y + t) + c0 * C;
-          Pending pend;
-          runsOf(plan, G0, (t ? w.p : w.v) - e0, true, pend, out, c0, n, C, w);
-          pend.flush(out, elems);
-          sink.done(y + t, c0, n);
-        }
-        y += 2;
-        continue;
-      }
-      T* out = sink.row(y) + c0 * C;
-      Pending pend;
-      for (int64_t g = 0; g < plan.groups; ++g) {
-        const Group& G = plan.group[g];
-        if (!direct(G)) continue;
-        for (int64_t j = G.rowBegin; j < G.rowEnd; ++j) {
-          const T* row = rowAt[plan.rows[j] - e.minY];
-          for (int64_t r = G.runBegin; r < G.runEnd; ++r)
-            for (int64_t d = 0; d < plan.runs[r].len; ++d) pend.add(row + (plan.runs[r].a + d) * C, out, elems);
-        }
-      }
-      for (int64_t g = 0; g < plan.groups; ++g) {
-        const Group& G = plan.group[g];
-        if (direct(G)) continue;
-        const int64_t k = G.rowEnd - G.rowBegin;
-        if (k == 1) {
-          runsOf(plan, G, rowAt[plan.rows[G.rowBegin] - e.minY], false, pend, out, c0, n, C, w);
-          continue;
-        }
-        if (pend.work) pend.flush(out, elems);  // the work row is about to change
-        const int64_t e0 = G.colLo * C;
-        for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + e0;
-        E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
-        runsOf(plan, G, w.v - e0, true, pend, out, c0, n, C, w);
-      }
-      pend.flush(out, elems);
-      sink.done(y, c0, n);
-      ++y;
-    }
-  }
-
   // Rectangles never need bordered copies of the source: the vertical pass reads only
   // columns in memory, and the columns outside the image are then filled in its result
   // from the columns they map to (the border maps rows and columns independently, so
@@ -359,9 +307,13 @@ struct Flat {
     int64_t leftHi, rightLo;  // outside columns filled: [elo, leftHi] and [rightLo, ehi]
   };
   static Span spanOf(int64_t c0, int64_t n, const Element& e, const Edges& g) {
+    return spanOf(c0, n, e.minX, e.maxX, g);
+  }
+  // The same for a horizontal reach of [lo, hi] column offsets.
+  static Span spanOf(int64_t c0, int64_t n, int64_t lo0, int64_t hi0, const Edges& g) {
     Span s;
-    s.elo = c0 + e.minX;
-    s.ehi = c0 + n - 1 + e.maxX;
+    s.elo = c0 + lo0;
+    s.ehi = c0 + n - 1 + hi0;
     const int64_t W = g.W;
     const bool constant = g.rule.type == oruBorderConstant;
     s.leftHi = g.rule.memLeft ? s.elo - 1 : std::min<int64_t>(s.ehi, -1);
@@ -423,6 +375,95 @@ struct Flat {
     for (int64_t x = s.rightLo; x <= s.ehi; ++x) {
       const int64_t m = replicate ? W - 1 : r0 - x;
       for (int c = 0; c < C; ++c) v[x * C + c] = v[m * C + c];
+    }
+  }
+
+  template <class Sink>
+  static void general(const Rows& rows, Sink& sink, int64_t H, int64_t c0, int64_t n, int C, const Element& e,
+                      Work& w, const Edges* edges = nullptr) {
+    const Plan& plan = w.plan;
+    const int64_t elems = n * C;
+    const int64_t eh = e.maxY - e.minY + 1;
+    const T** rowAt = w.ptrs + eh + 1;  // rowAt[dy - minY]: pixel c0 of the row at offset dy
+    // One group of consecutive rows: two output rows share all but one of them.
+    const Group& G0 = plan.group[0];
+    const int64_t k0 = G0.rowEnd - G0.rowBegin;
+    const bool pairs = plan.groups == 1 && !direct(G0) && k0 >= 2 && k0 == eh;
+    for (int64_t y = 0; y < H;) {
+      const int64_t extra = (pairs && y + 1 < H) ? 1 : 0;
+      // The next row the element reaches is usually read from memory: fetch it ahead.
+      for (int64_t ahead = 2; !pairs && ahead <= 2; ++ahead)
+        if (y + ahead < H) prefetchRow(rows.row(y + e.maxY + ahead) + (c0 + G0.colLo) * C, (n + G0.colHi - G0.colLo) * C);
+      for (int64_t j = 0; j < eh + extra; ++j) rowAt[j] = rows.row(y + e.minY + j) + c0 * C;
+      if (extra && edges) {
+        const Span sp = spanOf(c0, n, G0.colLo, G0.colHi, *edges);
+        const int64_t vo = (sp.vlo - c0) * C, vn = (sp.vhi - sp.vlo + 1) * C, shift = (sp.vlo - sp.o) * C;
+        for (int64_t j = 1; j < eh; ++j) w.ptrs[j - 1] = rowAt[j] + vo;
+        E::pair(w.v + shift, w.p + shift, w.ptrs, int(eh - 1), rowAt[0] + vo, rowAt[eh] + vo, vn);
+        for (int64_t t = 0; t < 2; ++t) {
+          T* col0 = (t ? w.p : w.v) + shift - sp.vlo * C;
+          extend(col0, sp, C, *edges);
+          T* out = sink.row(y + t) + c0 * C;
+          Pending pend;
+          runsOf(plan, G0, col0 + c0 * C, true, pend, out, c0, n, C, w);
+          pend.flush(out, elems);
+          sink.done(y + t, c0, n);
+        }
+        y += 2;
+        continue;
+      }
+      if (extra) {
+        const int64_t e0 = G0.colLo * C, ne = (n + G0.colHi - G0.colLo) * C;
+        for (int64_t j = 1; j < eh; ++j) w.ptrs[j - 1] = rowAt[j] + e0;
+        E::pair(w.v, w.p, w.ptrs, int(eh - 1), rowAt[0] + e0, rowAt[eh] + e0, ne);
+        for (int64_t t = 0; t < 2; ++t) {
+          T* out = sink.row(y + t) + c0 * C;
+          Pending pend;
+          runsOf(plan, G0, (t ? w.p : w.v) - e0, true, pend, out, c0, n, C, w);
+          pend.flush(out, elems);
+          sink.done(y + t, c0, n);
+        }
+        y += 2;
+        continue;
+      }
+      T* out = sink.row(y) + c0 * C;
+      Pending pend;
+      for (int64_t g = 0; g < plan.groups; ++g) {
+        const Group& G = plan.group[g];
+        if (!direct(G)) continue;
+        for (int64_t j = G.rowBegin; j < G.rowEnd; ++j) {
+          const T* row = rowAt[plan.rows[j] - e.minY];
+          for (int64_t r = G.runBegin; r < G.runEnd; ++r)
+            for (int64_t d = 0; d < plan.runs[r].len; ++d) pend.add(row + (plan.runs[r].a + d) * C, out, elems);
+        }
+      }
+      for (int64_t g = 0; g < plan.groups; ++g) {
+        const Group& G = plan.group[g];
+        if (direct(G)) continue;
+        const int64_t k = G.rowEnd - G.rowBegin;
+        if (k == 1) {
+          runsOf(plan, G, rowAt[plan.rows[G.rowBegin] - e.minY], false, pend, out, c0, n, C, w);
+          continue;
+        }
+        if (pend.work) pend.flush(out, elems);  // the work row is about to change
+        if (edges) {
+          const Span sp = spanOf(c0, n, G.colLo, G.colHi, *edges);
+          const int64_t vo = (sp.vlo - c0) * C, shift = (sp.vlo - sp.o) * C;
+          for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + vo;
+          E::reduce(w.v + shift, w.ptrs, int(k), (sp.vhi - sp.vlo + 1) * C, false);
+          T* col0 = w.v + shift - sp.vlo * C;
+          extend(col0, sp, C, *edges);
+          runsOf(plan, G, col0 + c0 * C, true, pend, out, c0, n, C, w);
+          continue;
+        }
+        const int64_t e0 = G.colLo * C;
+        for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + e0;
+        E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
+        runsOf(plan, G, w.v - e0, true, pend, out, c0, n, C, w);
+      }
+      pend.flush(out, elems);
+      sink.done(y, c0, n);
+      ++y;
     }
   }
 
@@ -581,7 +622,7 @@ struct Flat {
     const Edges edges{W, rule, value};
     const bool rectMode = e.isRect() && edgesFromVertical(edges, reach);
     const int64_t left = rule.memLeft || rectMode ? 0 : reach.left, right = rule.memRight || rectMode ? 0 : reach.right;
-    const Columns cols = columnsOf(W, left, right);
+    Columns cols = columnsOf(W, left, right);
     const int64_t len = e.maxX - e.minX;  // footprint width - 1
     const int64_t stripRows = H + e.maxY - e.minY;
     // A single-row element never reads a row outside the image, so needs no constant row.
@@ -589,7 +630,8 @@ struct Flat {
     int64_t areaElems = 0;
     if (cols.leftEnd > 0) areaElems = std::max(areaElems, stripRows * (cols.leftEnd + len));
     if (cols.rightBegin < W) areaElems = std::max(areaElems, stripRows * (W - cols.rightBegin + len));
-    if (cols.interior && constRow) areaElems = std::max(areaElems, cols.rightBegin - cols.leftEnd + len);
+    // The constant row may have to span every column (see groupMode below).
+    if (constRow) areaElems = std::max(areaElems, W + len);
     const int64_t pw = e.padW, ph = e.padH;
     const int64_t rowStride = flatRowStride<int64_t>(W, H, pw, ph, sizeof(T), C);
     uint8_t* base = alignUp(buffer, 64) + rowStride;  // the first row belongs to the sink
@@ -608,6 +650,10 @@ struct Flat {
     T* transposedOut = w.p + w.stride;
     w.s = transposedOut + w.stride;  // up to max(pw, ph) - 1 rows
     ws = reinterpret_cast<uint8_t*>(w.s + std::max(pw, ph) * w.stride);
+
+    // Elements whose groups are all reduced vertically need no strips either.
+    const bool groupMode = !rectMode && groupsVertical(w.plan) && edgesFromVertical(edges, reach);
+    if (groupMode) cols = Columns{0, W, true};
 
     // The edge strips are narrow and tall: they are built transposed (one row per
     // column) and run with the transposed element, so each strip costs a few long
@@ -650,8 +696,10 @@ struct Flat {
       // the first-level cache.
       const int64_t band = std::max<int64_t>(kBandBytes / (C * int64_t(sizeof(T))), 64);
       for (int64_t b = cols.leftEnd; b < cols.rightBegin; b += band) {
-        if (rectMode) rect(rows, sink, H, b, std::min(band, cols.rightBegin - b), C, e, w, edges);
-        else kernel(rows, sink, H, b, std::min(band, cols.rightBegin - b), C, e, w);
+        const int64_t nb = std::min(band, cols.rightBegin - b);
+        if (rectMode) rect(rows, sink, H, b, nb, C, e, w, edges);
+        else if (groupMode) general(rows, sink, H, b, nb, C, e, w, &edges);
+        else kernel(rows, sink, H, b, nb, C, e, w);
       }
     }
   }

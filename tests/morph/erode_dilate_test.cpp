@@ -130,9 +130,28 @@ TEST(ErodeDilate, RectanglesAgainstReference) {
       runCase<Oru32f, 3>(rng, m, 45, 17, border, border == 3, true);
       runCase<Oru8u, 1>(rng, m, 4, 6, border, true, false);
     }
+  // Elements whose groups of equal rows all span two or more rows (rounded boxes, a
+  // gapped block): their edge columns are completed in the work rows, as for rectangles.
+  const Mask rounded[] = {Mask::parse(5, 5, "0111011111111111111101110"),
+                          Mask::parse(7, 7,
+                                      "0011100"
+                                      "0111110"
+                                      "1111111"
+                                      "1111111"
+                                      "1111111"
+                                      "0111110"
+                                      "0011100"),
+                          Mask::parse(7, 4, "1011101101110110111011011101")};
+  for (const Mask& m : rounded)
+    for (uint32_t border : {1u, 3u, 5u, 6u, 0x31u, 0xC6u}) {
+      runCase<Oru8u, 1>(rng, m, 150, 23, border, border != 3, false);
+      runCase<Oru16u, 1>(rng, m, 41, 9, border, border == 3, true);
+      runCase<Oru32f, 3>(rng, m, 37, 12, border, border == 5, border == 0x31u);
+      runCase<Oru8u, 1>(rng, m, 3, 5, border, true, false);
+    }
   // Rows wider than one processing band (1024 pixels of 32f C4): band seams and both
-  // edges, for rectangles, a cross and an octagon.
-  for (const Mask& m : {Mask::full(9, 9), Mask::full(5, 3), morphref::cross3(), morphref::octagon7()})
+  // edges, for rectangles, a cross, an octagon and a rounded box.
+  for (const Mask& m : {Mask::full(9, 9), Mask::full(5, 3), morphref::cross3(), morphref::octagon7(), rounded[1]})
     for (uint32_t border : {3u, 6u, 0x31u}) runCase<Oru32f, 4>(rng, m, 1100, 5, border, border == 6, border == 0x31u);
   // A ROI smaller than the element in one or both directions.
   for (auto [w, h] : {std::pair{5, 40}, {40, 5}, {3, 3}, {1, 30}})
