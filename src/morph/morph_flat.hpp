@@ -10,12 +10,14 @@
 // any width below a few thousand pixels on this instruction set.
 //
 // Other elements are processed as groups of identical rows: each group's rows are
-// reduced vertically, then each run of the group's row horizontally. The ROI is split by
-// columns: the interior, whose element footprint lies inside the image (or in memory the
-// caller declared readable), is read straight from the source; the columns next to the
-// left and right edges are computed from narrow bordered strips built (transposed) in
-// the work buffer. Rows outside the image never need a copy: they map to a source row,
-// or to one constant row.
+// reduced vertically, then each run of the group's row horizontally. When every group
+// is reduced that way, its work rows are completed at the edges like a rectangle's.
+// Otherwise (groups read straight from the source) the ROI is split by columns: the
+// interior, whose element footprint lies inside the image (or in memory the caller
+// declared readable), is read straight from the source; the columns next to the left
+// and right edges are computed from narrow bordered strips built (transposed) in the
+// work buffer. Rows outside the image never need a copy: they map to a source row, or
+// to one constant row.
 #pragma once
 
 #include <orucv/core.h>
