@@ -307,6 +307,9 @@ struct Flat {
   struct Span {
     int64_t elo, ehi, vlo, vhi, o;
     int64_t leftHi, rightLo;  // outside columns filled: [elo, leftHi] and [rightLo, ehi]
+    // Where the border rule sends them: column leftAt + leftStep * (x - elo), and
+    // rightAt + rightStep * (x - rightLo); kBorderConstantIndex for the constant.
+    int64_t leftAt, leftStep, rightAt, rightStep;
   };
   static Span spanOf(int64_t c0, int64_t n, const Element& e, const Edges& g) {
     return spanOf(c0, n, e.minX, e.maxX, g);
@@ -327,14 +330,15 @@ struct Flat {
       hi = std::max(hi, b);
     };
     add(std::max(s.elo, s.leftHi + 1), std::min(s.ehi, s.rightLo - 1));
-    if (!constant && s.leftHi >= s.elo) {
-      const int64_t a = mapBorderCol(s.elo, W, g.rule), b = mapBorderCol(s.leftHi, W, g.rule);
-      add(std::min(a, b), std::max(a, b));
-    }
-    if (!constant && s.rightLo <= s.ehi) {
-      const int64_t a = mapBorderCol(s.rightLo, W, g.rule), b = mapBorderCol(s.ehi, W, g.rule);
-      add(std::min(a, b), std::max(a, b));
-    }
+    // edgesFromVertical holds, so the rule maps each outside range straight (replicate)
+    // or as one reflection: an affine map, known from its first two columns.
+    auto side = [&](int64_t x0, int64_t x1, int64_t& at, int64_t& step) {
+      at = mapBorderCol(x0, W, g.rule);
+      step = (x1 > x0 && !constant) ? mapBorderCol(x0 + 1, W, g.rule) - at : 0;
+      if (!constant && x1 >= x0) add(std::min(at, at + step * (x1 - x0)), std::max(at, at + step * (x1 - x0)));
+    };
+    side(s.elo, s.leftHi, s.leftAt, s.leftStep);
+    side(s.rightLo, s.ehi, s.rightAt, s.rightStep);
     if (lo > hi) {  // every column is the constant
       lo = s.elo;
       hi = s.elo - 1;
@@ -345,39 +349,26 @@ struct Flat {
     return s;
   }
 
-  // Fills the outside columns of a vertical result; v points at column 0. Source
-  // column of x: mirror -x / 2(W-1)-x, mirror-repeat -x-1 / 2W-1-x, replicate 0 / W-1.
+  // Fills the outside columns of a vertical result (v points at column 0) from the
+  // columns the border rule maps them to, or with the constant.
   static void extend(T* v, const Span& s, int C, const Edges& g) {
-    const int64_t W = g.W;
-    if (g.rule.type == oruBorderConstant) {
-      for (int64_t x = s.elo; x <= s.leftHi; ++x)
-        for (int c = 0; c < C; ++c) v[x * C + c] = g.value[c];
-      for (int64_t x = s.rightLo; x <= s.ehi; ++x)
-        for (int c = 0; c < C; ++c) v[x * C + c] = g.value[c];
-      return;
-    }
-    // Mirrors: the left source of x is l0 - x, the right one r0 - x.
-    const bool replicate = g.rule.type != oruBorderMirror && g.rule.type != oruBorderMirrorRepeat;
-    const int64_t l0 = g.rule.type == oruBorderMirrorRepeat ? -1 : 0;
-    const int64_t r0 = g.rule.type == oruBorderMirrorRepeat ? 2 * W - 1 : 2 * (W - 1);
-    if (C == 1) {
-      if (replicate) {
-        for (int64_t x = s.elo; x <= s.leftHi; ++x) v[x] = v[0];
-        for (int64_t x = s.rightLo; x <= s.ehi; ++x) v[x] = v[W - 1];
+    auto fill = [&](int64_t x0, int64_t x1, int64_t at, int64_t step) {
+      if (x1 < x0) return;
+      if (at == kBorderConstantIndex) {
+        for (int64_t x = x0; x <= x1; ++x)
+          for (int c = 0; c < C; ++c) v[x * C + c] = g.value[c];
         return;
       }
-      for (int64_t x = s.elo; x <= s.leftHi; ++x) v[x] = v[l0 - x];
-      for (int64_t x = s.rightLo; x <= s.ehi; ++x) v[x] = v[r0 - x];
-      return;
-    }
-    for (int64_t x = s.elo; x <= s.leftHi; ++x) {
-      const int64_t m = replicate ? 0 : l0 - x;
-      for (int c = 0; c < C; ++c) v[x * C + c] = v[m * C + c];
-    }
-    for (int64_t x = s.rightLo; x <= s.ehi; ++x) {
-      const int64_t m = replicate ? W - 1 : r0 - x;
-      for (int c = 0; c < C; ++c) v[x * C + c] = v[m * C + c];
-    }
+      const T* from = v + at * C;
+      if (C == 1) {
+        for (int64_t i = 0; i <= x1 - x0; ++i) v[x0 + i] = from[step * i];
+        return;
+      }
+      for (int64_t i = 0; i <= x1 - x0; ++i)
+        for (int c = 0; c < C; ++c) v[(x0 + i) * C + c] = from[step * i * C + c];
+    };
+    fill(s.elo, s.leftHi, s.leftAt, s.leftStep);
+    fill(s.rightLo, s.ehi, s.rightAt, s.rightStep);
   }
 
   template <class Sink>
