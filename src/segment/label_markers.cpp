@@ -115,6 +115,22 @@ inline int32_t finalLabels(UnionFind& uf, int32_t minLabel, int32_t maxLabel) {
   return int32_t(k);
 }
 
+// Provisional label of the run [x0, x1) of the current row: the union of the labels of
+// the runs of the row above that touch it (up: their pixel labels, null on the first
+// row), or a new label.
+template <bool kEight>
+int32_t joinedLabel(UnionFind& uf, const uint64_t* above, const int32_t* up, int32_t x0, int32_t x1, int32_t w) {
+  int32_t lab = 0;
+  if (up) {
+    const int32_t a = kEight ? std::max(x0 - 1, 0) : x0, b = kEight ? std::min(x1, w - 1) : x1 - 1;
+    for (int32_t i = nextBit<true>(above, a, b + 1); i <= b; i = nextBit<true>(above, i, b + 1)) {
+      lab = lab ? uf.unite(lab, up[i]) : uf.find(up[i]);
+      i = nextBit<false>(above, i + 1, w + 1);
+    }
+  }
+  return lab ? lab : uf.create();
+}
+
 // The int32 member labels in two passes over runs of markers: provisional labels joined
 // by union-find, then one relabeling pass. A component's smallest provisional label is
 // created by its first run in raster order, so numbering the roots in increasing order
@@ -139,16 +155,7 @@ int32_t labelRuns(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_t dst
     for (int32_t x0 = nextBit<true>(cur, 0, w); x0 < w; x0 = nextBit<true>(cur, done, w)) {
       const int32_t x1 = nextBit<false>(cur, x0 + 1, w + 1);
       fillRun32(d + done, x0 - done, 0);
-      int32_t lab = 0;
-      if (up) {
-        // One union per run of the row above that touches [a, b].
-        const int32_t a = kEight ? std::max(x0 - 1, 0) : x0, b = kEight ? std::min(x1, w - 1) : x1 - 1;
-        for (int32_t i = nextBit<true>(above, a, b + 1); i <= b; i = nextBit<true>(above, i, b + 1)) {
-          lab = lab ? uf.unite(lab, up[i]) : uf.find(up[i]);
-          i = nextBit<false>(above, i + 1, w + 1);
-        }
-      }
-      if (!lab) lab = uf.create();
+      const int32_t lab = joinedLabel<kEight>(uf, above, up, x0, x1, w);
       fillRun32(d + x0, x1 - x0, lab);
       done = x1;
     }
@@ -190,15 +197,7 @@ bool labelRunsBuffered(const uint8_t* src, int32_t srcStep, int32_t* dst, int32_
     buildMask(src + ptrdiff_t(y) * srcStep, w, cur);
     for (int32_t x0 = nextBit<true>(cur, 0, w); x0 < w; x0 = nextBit<true>(cur, x0, w)) {
       const int32_t x1 = nextBit<false>(cur, x0 + 1, w + 1);
-      int32_t lab = 0;
-      if (y > 0) {
-        const int32_t a = kEight ? std::max(x0 - 1, 0) : x0, b = kEight ? std::min(x1, w - 1) : x1 - 1;
-        for (int32_t i = nextBit<true>(above, a, b + 1); i <= b; i = nextBit<true>(above, i, b + 1)) {
-          lab = lab ? uf.unite(lab, upLab[i]) : uf.find(upLab[i]);
-          i = nextBit<false>(above, i + 1, w + 1);
-        }
-      }
-      if (!lab) lab = uf.create();
+      const int32_t lab = joinedLabel<kEight>(uf, above, y > 0 ? upLab : nullptr, x0, x1, w);
       fillRun32(curLab + x0, x1 - x0, lab);
       runLabel[runs++] = lab;
       x0 = x1;
