@@ -349,6 +349,19 @@ struct Flat {
     return s;
   }
 
+  // The span of a band for a reach of [lo, hi] column offsets: with edges, completed by
+  // the border rule; without, every column it reads is in memory.
+  static Span spanIn(int64_t c0, int64_t n, int64_t lo0, int64_t hi0, const Edges* g) {
+    if (g) return spanOf(c0, n, lo0, hi0, *g);
+    Span s;
+    s.elo = s.vlo = s.o = c0 + lo0;
+    s.ehi = s.vhi = c0 + n - 1 + hi0;
+    s.leftHi = s.elo - 1;
+    s.rightLo = s.ehi + 1;
+    s.leftAt = s.rightAt = s.leftStep = s.rightStep = 0;
+    return s;
+  }
+
   // Fills the outside columns of a vertical result (v points at column 0) from the
   // columns the border rule maps them to, or with the constant.
   static void extend(T* v, const Span& s, int C, const Edges& g) {
@@ -382,37 +395,31 @@ struct Flat {
     const Group& G0 = plan.group[0];
     const int64_t k0 = G0.rowEnd - G0.rowBegin;
     const bool pairs = plan.groups == 1 && !direct(G0) && k0 >= 2 && k0 == eh;
+    // The spans depend on the band and the group only: worked out once per call.
+    constexpr int64_t kSpanCache = 8;
+    Span spans[kSpanCache];
+    for (int64_t g = 0; g < std::min(plan.groups, kSpanCache); ++g)
+      spans[g] = spanIn(c0, n, plan.group[g].colLo, plan.group[g].colHi, edges);
+    auto spanOfGroup = [&](int64_t g) {
+      return g < kSpanCache ? spans[g] : spanIn(c0, n, plan.group[g].colLo, plan.group[g].colHi, edges);
+    };
     for (int64_t y = 0; y < H;) {
       const int64_t extra = (pairs && y + 1 < H) ? 1 : 0;
       // The next row the element reaches is usually read from memory: fetch it ahead.
       for (int64_t ahead = 2; !pairs && ahead <= 2; ++ahead)
         if (y + ahead < H) prefetchRow(rows.row(y + e.maxY + ahead) + (c0 + G0.colLo) * C, (n + G0.colHi - G0.colLo) * C);
       for (int64_t j = 0; j < eh + extra; ++j) rowAt[j] = rows.row(y + e.minY + j) + c0 * C;
-      if (extra && edges) {
-        const Span sp = spanOf(c0, n, G0.colLo, G0.colHi, *edges);
+      if (extra) {
+        const Span& sp = spans[0];
         const int64_t vo = (sp.vlo - c0) * C, vn = (sp.vhi - sp.vlo + 1) * C, shift = (sp.vlo - sp.o) * C;
         for (int64_t j = 1; j < eh; ++j) w.ptrs[j - 1] = rowAt[j] + vo;
         E::pair(w.v + shift, w.p + shift, w.ptrs, int(eh - 1), rowAt[0] + vo, rowAt[eh] + vo, vn);
         for (int64_t t = 0; t < 2; ++t) {
           T* col0 = (t ? w.p : w.v) + shift - sp.vlo * C;
-          extend(col0, sp, C, *edges);
+          if (edges) extend(col0, sp, C, *edges);
           T* out = sink.row(y + t) + c0 * C;
           Pending pend;
           runsOf(plan, G0, col0 + c0 * C, true, pend, out, c0, n, C, w);
-          pend.flush(out, elems);
-          sink.done(y + t, c0, n);
-        }
-        y += 2;
-        continue;
-      }
-      if (extra) {
-        const int64_t e0 = G0.colLo * C, ne = (n + G0.colHi - G0.colLo) * C;
-        for (int64_t j = 1; j < eh; ++j) w.ptrs[j - 1] = rowAt[j] + e0;
-        E::pair(w.v, w.p, w.ptrs, int(eh - 1), rowAt[0] + e0, rowAt[eh] + e0, ne);
-        for (int64_t t = 0; t < 2; ++t) {
-          T* out = sink.row(y + t) + c0 * C;
-          Pending pend;
-          runsOf(plan, G0, (t ? w.p : w.v) - e0, true, pend, out, c0, n, C, w);
           pend.flush(out, elems);
           sink.done(y + t, c0, n);
         }
@@ -439,20 +446,13 @@ struct Flat {
           continue;
         }
         if (pend.work) pend.flush(out, elems);  // the work row is about to change
-        if (edges) {
-          const Span sp = spanOf(c0, n, G.colLo, G.colHi, *edges);
-          const int64_t vo = (sp.vlo - c0) * C, shift = (sp.vlo - sp.o) * C;
-          for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + vo;
-          E::reduce(w.v + shift, w.ptrs, int(k), (sp.vhi - sp.vlo + 1) * C, false);
-          T* col0 = w.v + shift - sp.vlo * C;
-          extend(col0, sp, C, *edges);
-          runsOf(plan, G, col0 + c0 * C, true, pend, out, c0, n, C, w);
-          continue;
-        }
-        const int64_t e0 = G.colLo * C;
-        for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + e0;
-        E::reduce(w.v, w.ptrs, int(k), (n + G.colHi - G.colLo) * C, false);
-        runsOf(plan, G, w.v - e0, true, pend, out, c0, n, C, w);
+        const Span sp = spanOfGroup(g);
+        const int64_t vo = (sp.vlo - c0) * C, shift = (sp.vlo - sp.o) * C;
+        for (int64_t j = 0; j < k; ++j) w.ptrs[j] = rowAt[plan.rows[G.rowBegin + j] - e.minY] + vo;
+        E::reduce(w.v + shift, w.ptrs, int(k), (sp.vhi - sp.vlo + 1) * C, false);
+        T* col0 = w.v + shift - sp.vlo * C;
+        if (edges) extend(col0, sp, C, *edges);
+        runsOf(plan, G, col0 + c0 * C, true, pend, out, c0, n, C, w);
       }
       pend.flush(out, elems);
       sink.done(y, c0, n);
