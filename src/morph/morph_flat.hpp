@@ -291,15 +291,23 @@ struct Flat {
     const T* value;  // C values, for the constant rule
   };
 
-  // Whether every outside column the element reaches maps straight into the image.
+  // Whether the border rule maps the outside columns the element reaches on each side
+  // affinely (all to one column, as one reflection, or all to the constant), so a band's
+  // edge fill is known from two columns, and into the footprint's own columns, so the
+  // work rows hold them. Not so when a mirror reflects more than once.
   static bool edgesFromVertical(const Edges& g, const Reach& r) {
-    auto ok = [&](bool mem, int64_t reach) {
-      if (mem || reach == 0) return true;
-      if (g.rule.type == oruBorderMirror) return reach <= g.W - 1;
-      if (g.rule.type == oruBorderMirrorRepeat) return reach <= g.W;
+    auto affine = [&](int64_t x0, int64_t x1) {  // outside columns [x0, x1]
+      if (x1 < x0) return true;
+      const int64_t at = mapBorderCol(x0, g.W, g.rule);
+      const int64_t step = x1 > x0 ? mapBorderCol(x0 + 1, g.W, g.rule) - at : 0;
+      for (int64_t x = x0; x <= x1; ++x) {
+        const int64_t m = mapBorderCol(x, g.W, g.rule);
+        if (m == kBorderConstantIndex && at == m) continue;
+        if (m != at + step * (x - x0) || m < -r.left || m > g.W - 1 + r.right) return false;
+      }
       return true;
     };
-    return ok(g.rule.memLeft, r.left) && ok(g.rule.memRight, r.right);
+    return (g.rule.memLeft || affine(-r.left, -1)) && (g.rule.memRight || affine(g.W, g.W - 1 + r.right));
   }
 
   // Columns of one band [c0, c0 + n): the horizontal pass reads [elo, ehi]; the vertical
@@ -330,8 +338,8 @@ struct Flat {
       hi = std::max(hi, b);
     };
     add(std::max(s.elo, s.leftHi + 1), std::min(s.ehi, s.rightLo - 1));
-    // edgesFromVertical holds, so the rule maps each outside range straight (replicate)
-    // or as one reflection: an affine map, known from its first two columns.
+    // edgesFromVertical holds, so each outside range maps affinely: known from its first
+    // two columns.
     auto side = [&](int64_t x0, int64_t x1, int64_t& at, int64_t& step) {
       at = mapBorderCol(x0, W, g.rule);
       step = (x1 > x0 && !constant) ? mapBorderCol(x0 + 1, W, g.rule) - at : 0;

@@ -159,6 +159,13 @@ TEST(ErodeDilate, RectanglesAgainstReference) {
       runCase<Oru8u, 1>(rng, Mask::full(9, 11), w, h, border, false, false);
       runCase<Oru32f, 4>(rng, Mask::full(15, 9), w, h, border, true, true);
     }
+  // Mirrors reaching past the far edge of a narrow ROI into the side declared in memory
+  // (read there), and past it where nothing is in memory (reflected again).
+  for (int w : {2, 4, 7})
+    for (uint32_t border : {0x83u, 0x43u, 0x93u, 0x63u}) {
+      runCase<Oru8u, 1>(rng, Mask::full(9, 3), w, 6, border, border & 1, true);
+      runCase<Oru16s, 1>(rng, rounded[1], w, 9, border, true, true);
+    }
 }
 
 // Long runs on images wide enough for the vector bodies: widths either side of a
